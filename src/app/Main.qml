@@ -1,11 +1,62 @@
 import QtQuick
 import QtQuick.Controls
 import Tallowmere.Kit
+import Tallowmere.App
 
+// The application root: applies the chosen language and theme to everything below, shows the
+// router's page stack, and hosts the notices that can appear over any screen.
 ApplicationWindow {
+    id: window
+
     width: 1280
     height: 800
-    visible: true
+    minimumWidth: 1024
+    minimumHeight: 720
     title: "Tallowmere Books LMS"
-    AppLogo { anchors.centerIn: parent; width: 96; height: 96 }
+    // Shown by the start-up code once it is sized and centred.
+    visible: false
+    color: Theme.windowBackground
+
+    // The language is always the chosen one, whatever the operating system says.
+    readonly property bool rightToLeft: LocaleCubit.state.rightToLeft
+
+    LayoutMirroring.enabled: window.rightToLeft
+    LayoutMirroring.childrenInherit: true
+
+    Binding { target: Theme; property: "dark"; value: ThemeCubit.state.dark }
+    Binding { target: Texts; property: "locale"; value: LocaleCubit.state.name }
+    Binding {
+        target: Theme
+        property: "scale"
+        value: Math.max(0.8, Math.min(window.width / 1280, window.height / 800))
+    }
+
+    Item {
+        id: pageHost
+        anchors.fill: parent
+        // Pages below the top stay alive (and keep their state) while covered.
+        Repeater {
+            model: AppRouter.pages
+            delegate: Loader {
+                id: pageLoader
+                required property int index
+                required property string source
+                required property string location
+                required property var params
+                required property var query
+                anchors.fill: parent
+                visible: index === AppRouter.depth - 1
+                Component.onCompleted: setSource(source, {
+                    "location": location,
+                    "params": params,
+                    "query": query
+                })
+            }
+        }
+    }
+
+    AppToastHost {
+        id: toastHost
+        anchors.fill: parent
+    }
 }

@@ -1,0 +1,55 @@
+import QtQuick
+import Tallowmere.Kit
+
+// One destination of the navigation rail: icon in a rounded indicator, label always shown.
+Item {
+    id: root
+
+    property string label
+    property string iconName
+    property bool selected: false
+    signal activated()
+
+    width: 80
+    height: 64
+    activeFocusOnTab: true
+    Accessible.role: Accessible.PageTab
+    Accessible.name: root.label
+    Keys.onReturnPressed: root.activated()
+    Keys.onSpacePressed: root.activated()
+
+    Rectangle {
+        id: indicator
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.top: parent.top
+        width: 56
+        height: 32
+        radius: 12
+        color: root.selected ? Theme.primaryContainer
+                             : (mouse.containsMouse || root.activeFocus ? Theme.hoverOverlay : "transparent")
+        AppIcon {
+            anchors.centerIn: parent
+            name: root.iconName
+            filled: root.selected
+            size: 24
+            color: root.selected ? Theme.textOnPrimaryContainer : Theme.textOnSurfaceVariant
+        }
+    }
+    Text {
+        anchors.top: indicator.bottom
+        anchors.topMargin: 4
+        anchors.horizontalCenter: parent.horizontalCenter
+        text: root.label
+        font.family: Theme.bodyFamily
+        font.pixelSize: Theme.labelMedium.pixelSize - 2
+        font.weight: root.selected ? 600 : 500
+        color: root.selected ? Theme.primary : Theme.textOnSurfaceVariant
+    }
+    MouseArea {
+        id: mouse
+        anchors.fill: parent
+        hoverEnabled: true
+        cursorShape: Qt.PointingHandCursor
+        onClicked: root.activated()
+    }
+}

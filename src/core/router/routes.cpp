@@ -1,0 +1,43 @@
+#include "core/router/routes.h"
+
+#include <QUrl>
+
+namespace {
+const QString placeholder = QStringLiteral("app/PlaceholderView.qml");
+}
+
+QString Routes::loginPath(UserRole role) {
+    return QStringLiteral("/login?role=") + UserRoles::name(role);
+}
+
+QString Routes::forgotPasswordPath(UserRole role) {
+    return QStringLiteral("/forgot-password?role=") + UserRoles::name(role);
+}
+
+QString Routes::registerPath(UserRole role) {
+    return QStringLiteral("/register?role=") + UserRoles::name(role);
+}
+
+QString Routes::readerPath(const QString& bookId) {
+    return QStringLiteral("/reader/") + QString::fromUtf8(QUrl::toPercentEncoding(bookId));
+}
+
+const QVector<RouteDefinition>& Routes::table() {
+    // Screens that have not been built yet show a titled placeholder.
+    static const QVector<RouteDefinition> routes{
+        {QStringLiteral("/splash"), QStringLiteral("SplashView"),
+         QStringLiteral("features/splash/presentation/SplashView.qml")},
+        {QStringLiteral("/welcome"), QStringLiteral("WelcomeView"), placeholder},
+        {QStringLiteral("/login"), QStringLiteral("LoginView"), placeholder},
+        {QStringLiteral("/forgot-password"), QStringLiteral("ForgotPasswordView"), placeholder},
+        {QStringLiteral("/register"), QStringLiteral("RegistrationView"), placeholder},
+        {QStringLiteral("/register/success"), QStringLiteral("RegistrationSuccessView"),
+         placeholder},
+        {QStringLiteral("/reader/:bookId"), QStringLiteral("ReaderView"), placeholder},
+        {QStringLiteral("/profile/edit"), QStringLiteral("EditProfileView"), placeholder},
+        {QStringLiteral("/home"), QStringLiteral("HomeView"), placeholder, 0},
+        {QStringLiteral("/library"), QStringLiteral("LibraryView"), placeholder, 1},
+        {QStringLiteral("/profile"), QStringLiteral("ProfileView"), placeholder, 2},
+    };
+    return routes;
+}
