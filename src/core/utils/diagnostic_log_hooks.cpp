@@ -1,0 +1,131 @@
+#include "core/utils/diagnostic_log_hooks.h"
+
+#include "core/services/diagnostics/diagnostic_log_service.h"
+#include "core/utils/app_logger.h"
+
+#include <QMutex>
+#include <QSysInfo>
+#include <QThread>
+
+#include <cstdlib>
+#include <exception>
+
+namespace {
+
+QMutex hooksMutex;
+std::shared_ptr<DiagnosticLogService> hookedService;
+bool installed = false;
+QtMessageHandler previousMessageHandler = nullptr;
+std::terminate_handler previousTerminateHandler = nullptr;
+
+std::shared_ptr<DiagnosticLogService> currentService() {
+    QMutexLocker lock(&hooksMutex);
+    return hookedService;
+}
+
+QString levelFor(QtMsgType type) {
+    switch (type) {
+    case QtDebugMsg:
+    case QtInfoMsg:
+        return QStringLiteral("INFO");
+    case QtWarningMsg:
+        return QStringLiteral("WARN");
+    case QtCriticalMsg:
+    case QtFatalMsg:
+        return QStringLiteral("ERROR");
+    }
+    return QStringLiteral("INFO");
+}
+
+void logMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (previousMessageHandler) {
+        previousMessageHandler(type, context, message);
+    }
+    if (message.isNull()) {
+        return;
+    }
+    if (auto service = currentService()) {
+        service->write(message, levelFor(type));
+    }
+}
+
+QString describeCurrentException() {
+    const std::exception_ptr error = std::current_exception();
+    if (!error) {
+        return QStringLiteral("terminate called without an active exception");
+    }
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown exception");
+    }
+}
+
+[[noreturn]] void logUncaught() {
+    try {
+        if (auto service = currentService()) {
+            service->write(QStringLiteral("Uncaught error: ") + describeCurrentException(),
+                           QStringLiteral("ERROR"));
+        }
+    } catch (...) {
+    }
+    // The default handling (message and abort) still takes place.
+    if (previousTerminateHandler) {
+        previousTerminateHandler();
+    }
+    std::abort();
+}
+
+} // namespace
+
+QString diagnosticSessionStartLine(const QString& installedVersion) {
+#ifdef Q_OS_WIN
+    const QString osName = QStringLiteral("windows");
+#else
+    const QString osName = QSysInfo::productType();
+#endif
+    return QStringLiteral("--- session start: app %1, %2 %3, %4 CPUs")
+        .arg(installedVersion, osName, QSysInfo::productVersion())
+        .arg(QThread::idealThreadCount());
+}
+
+void installDiagnosticLogHooks(std::shared_ptr<DiagnosticLogService> service,
+                               QString installedVersion) {
+    if (!service) {
+        return;
+    }
+    service->write(diagnosticSessionStartLine(installedVersion));
+    {
+        QMutexLocker lock(&hooksMutex);
+        hookedService = service;
+        if (installed) {
+            return;
+        }
+        installed = true;
+    }
+    previousMessageHandler = qInstallMessageHandler(logMessage);
+    AppLogger::setSink([](const QString& message, const QString& level) {
+        if (auto log = currentService()) {
+            log->write(message, level);
+        }
+    });
+    previousTerminateHandler = std::set_terminate(logUncaught);
+}
+
+void uninstallDiagnosticLogHooks() {
+    {
+        QMutexLocker lock(&hooksMutex);
+        if (!installed) {
+            return;
+        }
+        installed = false;
+        hookedService.reset();
+    }
+    qInstallMessageHandler(previousMessageHandler);
+    previousMessageHandler = nullptr;
+    std::set_terminate(previousTerminateHandler);
+    previousTerminateHandler = nullptr;
+    AppLogger::setSink({});
+}
