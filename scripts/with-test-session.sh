@@ -21,7 +21,7 @@ if [[ -z "${TALLOWMERE_TEST_SESSION_BUS:-}" ]]; then
         fi
     done
     export TALLOWMERE_TEST_SESSION_BUS=1
-    exec dbus-run-session -- "$0" "$@"
+    exec dbus-run-session -- "${BASH:-bash}" "$0" "$@"
 fi
 
 session_dir="$(mktemp -d "${TMPDIR:-/tmp}/tallowmere-test-session.XXXXXX")"

@@ -1,6 +1,7 @@
 #include "core/services/storage/sqlite_local_storage_service.h"
 
 #include "core/services/storage/in_memory_local_storage_service.h"
+#include "core/utils/app_paths.h"
 
 #include <QCoro/QCoroFuture>
 #include <QDebug>
@@ -210,6 +211,10 @@ SqliteLocalStorageService::create(QString directory) {
     }
     co_return std::shared_ptr<LocalStorageService>(new SqliteLocalStorageService(
         std::move(thread), context, std::move(worker), std::move(loaded.values)));
+}
+
+QCoro::Task<std::shared_ptr<LocalStorageService>> SqliteLocalStorageService::createDefault() {
+    return create(AppPaths::applicationSupportDir());
 }
 
 SqliteLocalStorageService::SqliteLocalStorageService(std::unique_ptr<QThread> thread,

@@ -22,6 +22,8 @@ public:
     // cannot be opened, logs "[LocalStorage] cannot open ..." and yields an in-memory store whose
     // isPersistent() is false; the file on disk is left exactly as it was.
     static QCoro::Task<std::shared_ptr<LocalStorageService>> create(QString directory);
+    // create() in AppPaths::applicationSupportDir().
+    static QCoro::Task<std::shared_ptr<LocalStorageService>> createDefault();
 
     ~SqliteLocalStorageService() override;
     SqliteLocalStorageService(const SqliteLocalStorageService&) = delete;

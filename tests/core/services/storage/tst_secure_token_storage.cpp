@@ -3,9 +3,12 @@
 
 #include "support/test_support.h"
 
+#include <QCoreApplication>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
+
+#include <cstdio>
 
 namespace {
 
@@ -59,6 +62,33 @@ void checkRoundTrip(SecureTokenStorage& storage) {
     QCOMPARE(runTask(storage.read(other)), std::nullopt);
 }
 
+const char* const unreachableChildFlag = "--unreachable-keyring";
+const QString childSecret = QStringLiteral("very-secret-value-42");
+
+// Child process whose session bus does not exist: every operation must fail with
+// SecureStorageError (never "missing"), and no message may carry the value.
+int runUnreachableChild(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    KeychainSecureTokenStorage storage(QStringLiteral("Tallowmere Books (tests)"));
+    int cleanErrors = 0;
+    auto expectError = [&](const char* name, auto operation) {
+        try {
+            operation();
+            std::printf("%s: no error\n", name);
+        } catch (const SecureStorageError& error) {
+            std::printf("%s: %s\n", name, error.what());
+            if (!QString::fromUtf8(error.what()).contains(childSecret)) {
+                ++cleanErrors;
+            }
+        }
+    };
+    expectError("write", [&] { runTask(storage.write(QStringLiteral("k"), childSecret)); });
+    expectError("read", [&] { runTask(storage.read(QStringLiteral("k"))); });
+    expectError("delete", [&] { runTask(storage.deleteToken()); });
+    std::fflush(stdout);
+    return cleanErrors == 3 ? 0 : 1;
+}
+
 } // namespace
 
 class TestSecureTokenStorage : public QObject {
@@ -98,8 +128,34 @@ private slots:
         KeychainSecureTokenStorage storage(QStringLiteral("Tallowmere Books (tests)"));
         checkRoundTrip(storage);
     }
+
+    void unreachableKeyringThrows() {
+#ifndef Q_OS_LINUX
+        QSKIP("the store is made unreachable through the D-Bus session address");
+#endif
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                   QStringLiteral("unix:path=/nonexistent/tallowmere-test-bus"));
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QString::fromLatin1(unreachableChildFlag)});
+        QVERIFY(child.waitForFinished(30000));
+        const QByteArray output = child.readAllStandardOutput();
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+                 output.constData());
+        QVERIFY(output.contains("[SecureStorage] cannot write \"k\""));
+        QVERIFY(!output.contains(childSecret.toUtf8()));
+    }
 };
 
-QTEST_GUILESS_MAIN(TestSecureTokenStorage)
+int main(int argc, char** argv) {
+    if (argc >= 2 && qstrcmp(argv[1], unreachableChildFlag) == 0) {
+        return runUnreachableChild(argc, argv);
+    }
+    QCoreApplication app(argc, argv);
+    TestSecureTokenStorage test;
+    return QTest::qExec(&test, argc, argv);
+}
 
 #include "tst_secure_token_storage.moc"
