@@ -7,8 +7,16 @@
 
 namespace {
 
-QMutex sinkMutex;
-AppLogger::Sink currentSink;
+// Never destroyed, so that logging from a destructor at exit stays safe.
+struct SinkState {
+    QMutex mutex;
+    AppLogger::Sink sink;
+};
+
+SinkState& sinkState() {
+    static SinkState* const instance = new SinkState;
+    return *instance;
+}
 
 constexpr std::array<std::string_view, 11> redactedKeys = {"password",
                                                            "password_confirmation",
@@ -51,8 +59,8 @@ void AppLogger::e(const QString& message, const QString& error, const QString& s
 }
 
 void AppLogger::setSink(Sink sink) {
-    QMutexLocker lock(&sinkMutex);
-    currentSink = std::move(sink);
+    QMutexLocker lock(&sinkState().mutex);
+    sinkState().sink = std::move(sink);
 }
 
 void AppLogger::log(int level, const QString& message, const QString& tag, const QString& error,
@@ -62,8 +70,8 @@ void AppLogger::log(int level, const QString& message, const QString& tag, const
     }
     Sink sink;
     {
-        QMutexLocker lock(&sinkMutex);
-        sink = currentSink;
+        QMutexLocker lock(&sinkState().mutex);
+        sink = sinkState().sink;
     }
     if (!sink) {
         return;

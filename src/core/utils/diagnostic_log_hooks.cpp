@@ -12,15 +12,24 @@
 
 namespace {
 
-QMutex hooksMutex;
-std::shared_ptr<DiagnosticLogService> hookedService;
-bool installed = false;
-QtMessageHandler previousMessageHandler = nullptr;
-std::terminate_handler previousTerminateHandler = nullptr;
+// Never destroyed: Qt may still deliver messages, and terminate may still run, while static
+// objects are being torn down at exit.
+struct HookState {
+    QMutex mutex;
+    std::shared_ptr<DiagnosticLogService> service;
+    bool installed = false;
+    QtMessageHandler previousMessageHandler = nullptr;
+    std::terminate_handler previousTerminateHandler = nullptr;
+};
+
+HookState& state() {
+    static HookState* const instance = new HookState;
+    return *instance;
+}
 
 std::shared_ptr<DiagnosticLogService> currentService() {
-    QMutexLocker lock(&hooksMutex);
-    return hookedService;
+    QMutexLocker lock(&state().mutex);
+    return state().service;
 }
 
 QString levelFor(QtMsgType type) {
@@ -38,8 +47,8 @@ QString levelFor(QtMsgType type) {
 }
 
 void logMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (previousMessageHandler) {
-        previousMessageHandler(type, context, message);
+    if (const QtMessageHandler previous = state().previousMessageHandler) {
+        previous(type, context, message);
     }
     if (message.isNull()) {
         return;
@@ -72,8 +81,8 @@ QString describeCurrentException() {
     } catch (...) {
     }
     // The default handling (message and abort) still takes place.
-    if (previousTerminateHandler) {
-        previousTerminateHandler();
+    if (const std::terminate_handler previous = state().previousTerminateHandler) {
+        previous();
     }
     std::abort();
 }
@@ -97,35 +106,37 @@ void installDiagnosticLogHooks(std::shared_ptr<DiagnosticLogService> service,
         return;
     }
     service->write(diagnosticSessionStartLine(installedVersion));
+    HookState& hooks = state();
     {
-        QMutexLocker lock(&hooksMutex);
-        hookedService = service;
-        if (installed) {
+        QMutexLocker lock(&hooks.mutex);
+        hooks.service = service;
+        if (hooks.installed) {
             return;
         }
-        installed = true;
+        hooks.installed = true;
     }
-    previousMessageHandler = qInstallMessageHandler(logMessage);
+    hooks.previousMessageHandler = qInstallMessageHandler(logMessage);
     AppLogger::setSink([](const QString& message, const QString& level) {
         if (auto log = currentService()) {
             log->write(message, level);
         }
     });
-    previousTerminateHandler = std::set_terminate(logUncaught);
+    hooks.previousTerminateHandler = std::set_terminate(logUncaught);
 }
 
 void uninstallDiagnosticLogHooks() {
+    HookState& hooks = state();
     {
-        QMutexLocker lock(&hooksMutex);
-        if (!installed) {
+        QMutexLocker lock(&hooks.mutex);
+        if (!hooks.installed) {
             return;
         }
-        installed = false;
-        hookedService.reset();
+        hooks.installed = false;
+        hooks.service.reset();
     }
-    qInstallMessageHandler(previousMessageHandler);
-    previousMessageHandler = nullptr;
-    std::set_terminate(previousTerminateHandler);
-    previousTerminateHandler = nullptr;
+    qInstallMessageHandler(hooks.previousMessageHandler);
+    hooks.previousMessageHandler = nullptr;
+    std::set_terminate(hooks.previousTerminateHandler);
+    hooks.previousTerminateHandler = nullptr;
     AppLogger::setSink({});
 }
