@@ -7,6 +7,7 @@
 #include <QSysInfo>
 #include <QThread>
 
+#include <atomic>
 #include <cstdlib>
 #include <exception>
 
@@ -18,8 +19,9 @@ struct HookState {
     QMutex mutex;
     std::shared_ptr<DiagnosticLogService> service;
     bool installed = false;
-    QtMessageHandler previousMessageHandler = nullptr;
-    std::terminate_handler previousTerminateHandler = nullptr;
+    // Read by handlers on any thread while the main thread may be uninstalling.
+    std::atomic<QtMessageHandler> previousMessageHandler{nullptr};
+    std::atomic<std::terminate_handler> previousTerminateHandler{nullptr};
 };
 
 HookState& state() {
