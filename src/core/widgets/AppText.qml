@@ -1,0 +1,18 @@
+import QtQuick
+import Tallowmere.Kit
+
+// Text in one of the theme's text styles, in the on-surface colour unless told otherwise.
+Text {
+    id: root
+
+    property var textStyle: Theme.bodyLarge
+
+    font: root.textStyle.font
+    lineHeightMode: Text.FixedHeight
+    lineHeight: Math.round(root.textStyle.pixelSize * root.textStyle.lineHeight)
+    color: Theme.textOnSurface
+    wrapMode: Text.Wrap
+    verticalAlignment: Text.AlignVCenter
+    Accessible.role: Accessible.StaticText
+    Accessible.name: root.text
+}
