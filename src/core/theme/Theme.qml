@@ -142,6 +142,15 @@ QtObject {
         readonly property real pill: 999
     }
 
+    // The scale for a window size: proportional to the 1280 x 800 design, kept between 0.75 and
+    // 1.5 so that very small or very large windows stay usable. The root binds
+    // Theme.scale: Theme.scaleFor(width, height).
+    function scaleFor(width, height) {
+        if (!(width > 0) || !(height > 0))
+            return 1
+        return Math.max(0.75, Math.min(1.5, Math.min(width / 1280, height / 800)))
+    }
+
     // A length of the design, scaled: Theme.px(96).
     function px(value) {
         return value * theme.scale

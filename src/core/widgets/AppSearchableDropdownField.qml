@@ -48,6 +48,7 @@ ColumnLayout {
 
     AppTextFormField {
         id: input
+        field.objectName: "searchInput"
         Layout.fillWidth: true
         hint: root.hint
         errorText: root.errorText

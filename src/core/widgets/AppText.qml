@@ -13,6 +13,8 @@ Text {
     color: Theme.textOnSurface
     wrapMode: Text.Wrap
     verticalAlignment: Text.AlignVCenter
+    // Aligned to the layout's start (mirrored in right-to-left layouts), not to the text's script.
+    horizontalAlignment: Text.AlignLeft
     Accessible.role: Accessible.StaticText
     Accessible.name: root.text
 }

@@ -46,15 +46,17 @@ ColumnLayout {
         Layout.fillWidth: true
         implicitHeight: Theme.px(48)
         echoMode: root.obscured ? TextInput.Password : TextInput.Normal
-        placeholderText: root.hint
-        placeholderTextColor: Theme.alpha(Theme.textOnSurface, 0.5)
         color: Theme.textOnSurface
         selectionColor: Theme.primaryContainer
         selectedTextColor: Theme.textOnPrimaryContainer
         font: Theme.bodyLarge.font
         verticalAlignment: TextInput.AlignVCenter
-        leftPadding: Theme.spacing.md + (leading.visible ? leading.width + Theme.spacing.sm : 0)
-        rightPadding: Theme.spacing.md + (trailing.visible ? trailing.width : 0)
+        horizontalAlignment: TextInput.AlignLeft
+        // Padding is physical: swap the icon room when the layout is mirrored.
+        readonly property real startRoom: Theme.spacing.md + (leading.visible ? leading.width + Theme.spacing.sm : 0)
+        readonly property real endRoom: Theme.spacing.md + (trailing.visible ? trailing.width : 0)
+        leftPadding: field.LayoutMirroring.enabled ? field.endRoom : field.startRoom
+        rightPadding: field.LayoutMirroring.enabled ? field.startRoom : field.endRoom
         Accessible.name: root.label !== "" ? root.label : root.hint
         Accessible.description: root.hasError ? root.errorText : root.helperText
         onTextEdited: root.edited(field.text)
@@ -68,6 +70,19 @@ ColumnLayout {
                         : field.activeFocus ? Theme.primary : Theme.outline
         }
 
+        // Own hint text: it keeps to the padding of a mirrored field, which the built-in one does not.
+        AppText {
+            x: field.leftPadding
+            width: field.width - field.leftPadding - field.rightPadding
+            anchors.verticalCenter: parent.verticalCenter
+            text: root.hint
+            visible: field.text === "" && field.preeditText === ""
+            color: Theme.alpha(Theme.textOnSurface, 0.5)
+            font: Theme.bodyLarge.font
+            wrapMode: Text.NoWrap
+            elide: Text.ElideRight
+            Accessible.ignored: true
+        }
         AppIcon {
             id: leading
             name: root.leadingIconName

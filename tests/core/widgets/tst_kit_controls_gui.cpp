@@ -51,6 +51,17 @@ Window {
         confirmLabel: "Delete"
         onAnswered: result => win.answers = win.answers.concat([result === undefined ? "nothing" : result])
     }
+    AppSearchableDropdownField {
+        objectName: "search"
+        x: 300; y: 20; width: 240
+        model: [{ value: 1, label: "Cairo" }, { value: 2, label: "Giza" }, { value: 3, label: "Alexandria" }]
+    }
+    AppNavigationDrawer {
+        objectName: "drawer"
+        property var events: []
+        onDestinationSelected: index => events = events.concat(["selected " + index + (opened ? " while open" : "")])
+        onAboutToHide: events = events.concat(["closing"])
+    }
     AppToast { objectName: "toast"; anchors.fill: parent }
 }
 )";
@@ -185,6 +196,37 @@ private Q_SLOTS:
         QCOMPARE(texts->libraryBooksCount(2), QStringLiteral("كتابان في مكتبتك"));
         texts->setLocale(QStringLiteral("en"));
         QCOMPARE(button->property("text").toString(), QStringLiteral("Retry"));
+    }
+
+    // Typing filters by label, case-insensitively; a value set from outside resets the text.
+    void searchableDropdownFilters() {
+        QQuickItem* search = item("search");
+        QVERIFY(search);
+        auto* field = search->findChild<QQuickItem*>("searchInput");
+        QVERIFY(field);
+        field->setProperty("text", QStringLiteral("a"));
+        QCOMPARE(search->property("filtered").toList().size(), 3);
+        field->setProperty("text", QStringLiteral("GI"));
+        const QVariantList filtered = search->property("filtered").toList();
+        QCOMPARE(filtered.size(), 1);
+        QCOMPARE(filtered.first().toMap().value("label").toString(), QStringLiteral("Giza"));
+        search->setProperty("value", 3);
+        QCOMPARE(field->property("text").toString(), QStringLiteral("Alexandria"));
+        QCOMPARE(search->property("filtered").toList().size(), 3);
+        search->setProperty("value", QVariant());
+        QCOMPARE(field->property("text").toString(), QString());
+    }
+
+    void drawerClosesBeforeSwitching() {
+        QObject* drawer = m_window->findChild<QObject*>("drawer");
+        QVERIFY(drawer);
+        QCOMPARE(drawer->property("model").toList().size(), 3);
+        QMetaObject::invokeMethod(drawer, "open");
+        QTRY_VERIFY(drawer->property("opened").toBool());
+        QMetaObject::invokeMethod(drawer, "select", Q_ARG(QVariant, 2));
+        QCOMPARE(drawer->property("events").toList(),
+                 QVariantList({QStringLiteral("closing"), QStringLiteral("selected 2")}));
+        QTRY_VERIFY(!drawer->property("visible").toBool());
     }
 
     void confirmDialogAnswers() {
