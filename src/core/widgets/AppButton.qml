@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Layouts
 import QtQuick.Templates as T
 import Tallowmere.Kit
 
@@ -28,7 +29,9 @@ T.AbstractButton {
     hoverEnabled: true
     implicitHeight: Theme.px(44)
     implicitWidth: Math.max(Theme.px(64), contentRow.implicitWidth + leftPadding + rightPadding)
+    // Full width: the parent's width, or the whole cell inside a layout.
     width: root.fullWidth && root.parent ? root.parent.width : implicitWidth
+    Layout.fillWidth: root.fullWidth
     leftPadding: root.variant === "text" ? Theme.spacing.md : Theme.spacing.xl
     rightPadding: root.leftPadding
     Accessible.role: Accessible.Button

@@ -29,6 +29,7 @@ Item {
 
     Item {
         id: frame
+        objectName: "cardFrame"
         width: root.width
         height: root.height
         y: -root.lift

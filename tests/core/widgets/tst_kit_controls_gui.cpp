@@ -38,6 +38,7 @@ Window {
         text: Texts.s.retry
         onClicked: win.presses++
     }
+    AppCard { objectName: "card"; tappable: true; x: 300; y: 300; width: 200; height: 100 }
     AppBadge { objectName: "badge"; x: 20; y: 80; variant: "success"; text: "Done" }
     AppSkeletonizer {
         objectName: "skeleton"
@@ -182,6 +183,31 @@ private Q_SLOTS:
         QVERIFY(band->isVisible());
         theme->setProperty("reducedMotion", true);
         QVERIFY(!band->isVisible());
+        theme->setProperty("reducedMotion", false);
+    }
+
+    // A tappable card lifts by 2 units under the pointer: animated, or at once with reduced motion.
+    void cardLiftFollowsReducedMotion() {
+        QObject* theme = singleton("theme");
+        QQuickItem* card = item("card");
+        QQuickItem* frame = card->findChild<QQuickItem*>("cardFrame");
+        QVERIFY(frame);
+        const QPoint inside = card->mapToScene(QPointF(100, 50)).toPoint();
+        const QPoint outside(5, 470);
+
+        QTest::mouseMove(m_window, inside);
+        QTRY_VERIFY(card->property("hovered").toBool());
+        QTRY_COMPARE(frame->y(), -2.0);
+        QTest::mouseMove(m_window, outside);
+        QTRY_COMPARE(frame->y(), 0.0);
+
+        theme->setProperty("reducedMotion", true);
+        QTest::mouseMove(m_window, inside);
+        QTRY_VERIFY(card->property("hovered").toBool());
+        QCOMPARE(frame->y(), -2.0);
+        QTest::mouseMove(m_window, outside);
+        QTRY_VERIFY(!card->property("hovered").toBool());
+        QCOMPARE(frame->y(), 0.0);
         theme->setProperty("reducedMotion", false);
     }
 
