@@ -74,7 +74,7 @@ def rename(font, family, style):
 def static_text_fonts(package, stem, family):
     for weight, style in weights.items():
         src = os.path.join(work, package, "package", "files", f"{stem}-latin-{weight}-normal.woff")
-        font = TTFont(src)
+        font = TTFont(src, recalcTimestamp=False)
         font.flavor = None
         rename(font, family, style)
         font["OS/2"].usWeightClass = weight
@@ -87,7 +87,8 @@ static_text_fonts(unpacked("fontsource-public-sans"), "public-sans", "PublicSans
 static_text_fonts(unpacked("fontsource-bricolage-grotesque"), "bricolage-grotesque", "BricolageGrotesque")
 
 sym_dir = unpacked("material-symbols")
-variable = TTFont(os.path.join(work, sym_dir, "package", "material-symbols-rounded.woff2"))
+variable = TTFont(os.path.join(work, sym_dir, "package", "material-symbols-rounded.woff2"),
+                  recalcTimestamp=False)
 glyphs = set(variable.getGlyphOrder())
 cmap = variable.getBestCmap()
 first_cp = {}
@@ -121,7 +122,9 @@ def font_bytes(font):
 
 def symbols_instance(fill, family):
     font = instancer.instantiateVariableFont(
-        TTFont(font_bytes(variable)), {"FILL": 0, "GRAD": 0, "opsz": 24, "wght": 400})
+        TTFont(font_bytes(variable), recalcTimestamp=False),
+        {"FILL": 0, "GRAD": 0, "opsz": 24, "wght": 400})
+    font.recalcTimestamp = False
     if fill:
         order = set(font.getGlyphOrder())
         for table in font["cmap"].tables:
