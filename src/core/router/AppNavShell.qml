@@ -15,9 +15,9 @@ Item {
 
     readonly property bool railLayout: root.width >= 600
     readonly property var destinations: [
-        { label: Texts.s.navHome, icon: "home" },
-        { label: Texts.s.navMyBooks, icon: "menu_book" },
-        { label: Texts.s.navProfile, icon: "person" }
+        { label: Texts.s.navHome, iconName: "home" },
+        { label: Texts.s.navMyBooks, iconName: "menu_book" },
+        { label: Texts.s.navProfile, iconName: "person" }
     ]
 
     function select(index) {
@@ -38,9 +38,9 @@ Item {
 
             Column {
                 anchors.top: parent.top
-                anchors.topMargin: Theme.spacingLg
+                anchors.topMargin: Theme.spacing.lg
                 anchors.horizontalCenter: parent.horizontalCenter
-                spacing: Theme.spacingSm
+                spacing: Theme.spacing.sm
                 width: parent.width
 
                 AppLogo {
@@ -53,7 +53,7 @@ Item {
                     objectName: "connectivityIndicator"
                     anchors.horizontalCenter: parent.horizontalCenter
                 }
-                Item { width: 1; height: Theme.spacingLg }
+                Item { width: 1; height: Theme.spacing.lg }
 
                 Repeater {
                     model: root.destinations
@@ -62,7 +62,7 @@ Item {
                         required property int index
                         anchors.horizontalCenter: parent.horizontalCenter
                         label: modelData.label
-                        iconName: modelData.icon
+                        iconName: modelData.iconName
                         selected: AppRouter.branchIndex === index
                         onActivated: root.select(index)
                     }
@@ -113,7 +113,7 @@ Item {
     AppNavigationDrawer {
         id: drawer
         height: root.height
-        destinations: root.destinations
+        model: root.destinations
         currentIndex: AppRouter.branchIndex
         onDestinationSelected: index => root.select(index)
     }
