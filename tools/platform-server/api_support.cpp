@@ -2,8 +2,10 @@
 
 using JsonSupport::str;
 
-void ApiRouter::add(const QByteArray& method, const QString& pattern, Access access, ApiHandler handler) {
-    m_routes.append({method, pattern.split(QLatin1Char('/'), Qt::SkipEmptyParts), access, std::move(handler)});
+void ApiRouter::add(const QByteArray& method, const QString& pattern, Access access,
+                    ApiHandler handler) {
+    m_routes.append(
+        {method, pattern.split(QLatin1Char('/'), Qt::SkipEmptyParts), access, std::move(handler)});
 }
 
 bool ApiRouter::match(const Route& route, const QString& path, QStringList* params) {
@@ -99,12 +101,13 @@ void FieldErrors::add(const char* field, const QString& text) {
 
 HttpResponse FieldErrors::response() const {
     const Json& first = m_errors.begin().value();
-    return HttpResponse::json(422, Json{{"status", false},
-                                        {"message", first.front()},
-                                        {"errors", m_errors}});
+    return HttpResponse::json(
+        422, Json{{"status", false}, {"message", first.front()}, {"errors", m_errors}});
 }
 
-QString field(const Json& body, const char* key) { return JsonSupport::text(body, key).trimmed(); }
+QString field(const Json& body, const char* key) {
+    return JsonSupport::text(body, key).trimmed();
+}
 
 QString code(const Json& body, const char* key) {
     if (body.contains(key) && body.at(key).is_number_integer()) {

@@ -7,13 +7,14 @@ using Purpose = ServerState::CodePurpose;
 
 namespace {
 
-const QString inactiveMessage = QStringLiteral("Your account is inactive. Please verify your email.");
+const QString inactiveMessage =
+    QStringLiteral("Your account is inactive. Please verify your email.");
 const QString unknownAccount = QStringLiteral("We could not find an account with that email.");
 const QString wrongCode = QStringLiteral("The verification code is invalid or has expired.");
 
 // Token and user as the sign-in answer carries them, in the shape asked for by a fault.
-HttpResponse sessionAnswer(const ApiContext& context, const ServerState& state, const Account& account,
-                           const QString& token, const QString& message) {
+HttpResponse sessionAnswer(const ApiContext& context, const ServerState& state,
+                           const Account& account, const QString& token, const QString& message) {
     const Json user = Api::user(state, account, context.shape);
     if (context.shape == QLatin1String("access_token")) {
         return Api::ok(context, Json{{"access_token", str(token)}, {"account", user}}, message);
@@ -90,7 +91,8 @@ HttpResponse registerAccount(ApiContext& context, ServerState& state) {
         errors.add("password", QStringLiteral("The password must be at least 8 characters."));
     }
     if (JsonSupport::text(body, "password_confirmation") != password) {
-        errors.add("password_confirmation", QStringLiteral("The password confirmation does not match."));
+        errors.add("password_confirmation",
+                   QStringLiteral("The password confirmation does not match."));
     }
     if (account.type != QLatin1String("student") && account.type != QLatin1String("teacher")) {
         errors.add("type", QStringLiteral("The selected type is invalid."));
@@ -109,8 +111,9 @@ HttpResponse registerAccount(ApiContext& context, ServerState& state) {
     }
     const Account& created = state.createAccount(account, password);
     state.sendCode(created, Purpose::signup);
-    return Api::ok(context, Json{{"user", Api::user(state, created, context.shape)}},
-                   QStringLiteral("Account created. We sent a verification code to %1.").arg(created.email));
+    return Api::ok(
+        context, Json{{"user", Api::user(state, created, context.shape)}},
+        QStringLiteral("Account created. We sent a verification code to %1.").arg(created.email));
 }
 
 HttpResponse verifySignup(ApiContext& context, ServerState& state) {
@@ -119,8 +122,9 @@ HttpResponse verifySignup(ApiContext& context, ServerState& state) {
         return Api::fail(422, unknownAccount);
     }
     if (!state.takeCode(*account, Purpose::signup, Api::code(context.body, "otp"))) {
-        return Api::fail(422, account->verified ? QStringLiteral("This account is already verified.")
-                                                : wrongCode);
+        return Api::fail(422, account->verified
+                                  ? QStringLiteral("This account is already verified.")
+                                  : wrongCode);
     }
     account->verified = true;
     return sessionAnswer(context, state, *account, state.issueToken(account->id),
@@ -136,7 +140,8 @@ HttpResponse resendCode(ApiContext& context, ServerState& state) {
         return Api::fail(422, QStringLiteral("This account is already verified."));
     }
     state.sendCode(*account, Purpose::signup);
-    return Api::ok(context, nullptr, QStringLiteral("We sent a new code to %1.").arg(account->email));
+    return Api::ok(context, nullptr,
+                   QStringLiteral("We sent a new code to %1.").arg(account->email));
 }
 
 HttpResponse forgetPassword(ApiContext& context, ServerState& state) {
@@ -148,12 +153,14 @@ HttpResponse forgetPassword(ApiContext& context, ServerState& state) {
     }
     state.resetVerified.remove(account->id);
     state.sendCode(*account, Purpose::passwordReset);
-    return Api::ok(context, nullptr, QStringLiteral("We sent a reset code to %1.").arg(account->email));
+    return Api::ok(context, nullptr,
+                   QStringLiteral("We sent a reset code to %1.").arg(account->email));
 }
 
 HttpResponse verifyForgetPassword(ApiContext& context, ServerState& state) {
     Account* account = state.accountByLogin(field(context.body, "email"));
-    if (!account || !state.takeCode(*account, Purpose::passwordReset, Api::code(context.body, "otp"))) {
+    if (!account ||
+        !state.takeCode(*account, Purpose::passwordReset, Api::code(context.body, "otp"))) {
         return Api::fail(422, wrongCode);
     }
     state.resetVerified.insert(account->id);
@@ -171,7 +178,8 @@ HttpResponse newPassword(ApiContext& context, ServerState& state) {
         errors.add("password", QStringLiteral("The password must be at least 8 characters."));
     }
     if (JsonSupport::text(context.body, "password_confirmation") != password) {
-        errors.add("password_confirmation", QStringLiteral("The password confirmation does not match."));
+        errors.add("password_confirmation",
+                   QStringLiteral("The password confirmation does not match."));
     }
     if (!errors.isEmpty()) {
         return errors.response();
@@ -190,14 +198,16 @@ void addAuthRoutes(ApiRouter& router, ServerState& state) {
         return [&state, handler](ApiContext& context) { return handler(context, state); };
     };
     router.add("POST", QStringLiteral("/api/auth/login"), Access::open, bind(login));
-    router.add("POST", QStringLiteral("/api/auth/logout"), Access::signedIn, [&state](ApiContext& context) {
-        state.revokeToken(context.token);
-        return Api::ok(context, nullptr, QStringLiteral("Signed out."));
-    });
+    router.add("POST", QStringLiteral("/api/auth/logout"), Access::signedIn,
+               [&state](ApiContext& context) {
+                   state.revokeToken(context.token);
+                   return Api::ok(context, nullptr, QStringLiteral("Signed out."));
+               });
     router.add("POST", QStringLiteral("/api/auth/register"), Access::open, bind(registerAccount));
     router.add("POST", QStringLiteral("/api/auth/verify"), Access::open, bind(verifySignup));
     router.add("POST", QStringLiteral("/api/auth/resend-code"), Access::open, bind(resendCode));
-    router.add("POST", QStringLiteral("/api/auth/forget-password"), Access::open, bind(forgetPassword));
+    router.add("POST", QStringLiteral("/api/auth/forget-password"), Access::open,
+               bind(forgetPassword));
     router.add("POST", QStringLiteral("/api/auth/verify-forget-password"), Access::open,
                bind(verifyForgetPassword));
     router.add("POST", QStringLiteral("/api/auth/new-password"), Access::open, bind(newPassword));

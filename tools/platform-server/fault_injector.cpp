@@ -9,10 +9,14 @@ std::optional<Fault> Fault::fromJson(const Json& object, QString* error) {
         return std::nullopt;
     }
     static const QList<QPair<QString, Type>> types{
-        {QStringLiteral("delay"), Type::delay},         {QStringLiteral("stall_after"), Type::stallAfter},
-        {QStringLiteral("drop_after"), Type::dropAfter}, {QStringLiteral("html"), Type::html},
-        {QStringLiteral("respond"), Type::respond},      {QStringLiteral("status_false"), Type::statusFalse},
-        {QStringLiteral("shape"), Type::shape},          {QStringLiteral("close"), Type::close},
+        {QStringLiteral("delay"), Type::delay},
+        {QStringLiteral("stall_after"), Type::stallAfter},
+        {QStringLiteral("drop_after"), Type::dropAfter},
+        {QStringLiteral("html"), Type::html},
+        {QStringLiteral("respond"), Type::respond},
+        {QStringLiteral("status_false"), Type::statusFalse},
+        {QStringLiteral("shape"), Type::shape},
+        {QStringLiteral("close"), Type::close},
     };
     const QString name = text(object, "type");
     Fault fault;
@@ -33,8 +37,8 @@ std::optional<Fault> Fault::fromJson(const Json& object, QString* error) {
     fault.body = text(object, "body").toUtf8();
     fault.contentType = object.contains("content_type") ? text(object, "content_type").toUtf8()
                                                         : QByteArray("application/json");
-    fault.message = object.contains("message") ? text(object, "message")
-                                               : QStringLiteral("Request failed.");
+    fault.message =
+        object.contains("message") ? text(object, "message") : QStringLiteral("Request failed.");
     fault.variant = text(object, "variant");
     fault.times = integer(object, "times").value_or(-1);
     if (fault.type == Type::shape && fault.variant.isEmpty()) {
@@ -54,9 +58,8 @@ void FaultInjector::set(const QByteArray& method, const QString& path, const Fau
 }
 
 void FaultInjector::remove(const QByteArray& method, const QString& path) {
-    m_entries.removeIf([&](const Entry& entry) {
-        return entry.method == method.toUpper() && entry.path == path;
-    });
+    m_entries.removeIf(
+        [&](const Entry& entry) { return entry.method == method.toUpper() && entry.path == path; });
 }
 
 std::optional<Fault> FaultInjector::take(const QByteArray& method, const QString& path) {

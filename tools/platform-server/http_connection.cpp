@@ -3,7 +3,9 @@
 #include <QTimer>
 
 HttpConnection::HttpConnection(QTcpSocket* socket, Dispatcher dispatcher, QObject* parent)
-    : QObject(parent), m_socket(socket), m_dispatcher(std::move(dispatcher)) {
+    : QObject(parent)
+    , m_socket(socket)
+    , m_dispatcher(std::move(dispatcher)) {
     m_socket->setParent(this);
     connect(m_socket, &QTcpSocket::readyRead, this, &HttpConnection::onReadyRead);
     connect(m_socket, &QTcpSocket::bytesWritten, this, &HttpConnection::pump);
@@ -13,7 +15,9 @@ HttpConnection::HttpConnection(QTcpSocket* socket, Dispatcher dispatcher, QObjec
     }
 }
 
-bool HttpConnection::peerIsLoopback() const { return m_socket->peerAddress().isLoopback(); }
+bool HttpConnection::peerIsLoopback() const {
+    return m_socket->peerAddress().isLoopback();
+}
 
 void HttpConnection::abort() {
     m_stalled = true;
@@ -64,9 +68,9 @@ void HttpConnection::processNext() {
         m_keepAlive = false;
         m_input.clear();
         m_draining = true;
-        send(HttpResponse::json(m_parser.errorStatus(),
-                                Json{{"status", false},
-                                     {"message", JsonSupport::str(m_parser.errorMessage())}}));
+        send(HttpResponse::json(
+            m_parser.errorStatus(),
+            Json{{"status", false}, {"message", JsonSupport::str(m_parser.errorMessage())}}));
         return;
     }
     case HttpRequestParser::Result::complete:

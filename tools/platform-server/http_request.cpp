@@ -62,7 +62,8 @@ HttpRequestParser::Result HttpRequestParser::parse(QByteArray& buffer, HttpReque
     request.target = requestLine[1];
     request.version = requestLine[2];
     const qsizetype queryAt = request.target.indexOf('?');
-    request.path = QUrl::fromPercentEncoding(request.target.left(queryAt < 0 ? request.target.size() : queryAt));
+    request.path = QUrl::fromPercentEncoding(
+        request.target.left(queryAt < 0 ? request.target.size() : queryAt));
 
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QByteArray line = lines[i].trimmed();
@@ -70,7 +71,8 @@ HttpRequestParser::Result HttpRequestParser::parse(QByteArray& buffer, HttpReque
         if (colon <= 0) {
             return fail(400, QStringLiteral("Malformed header line."));
         }
-        request.headers.append({line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed()});
+        request.headers.append(
+            {line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed()});
     }
 
     if (request.hasHeader("transfer-encoding")) {

@@ -11,8 +11,12 @@
 using Json = nlohmann::ordered_json;
 
 namespace JsonSupport {
-inline std::string str(const QString& text) { return text.toStdString(); }
-inline QString qstr(const std::string& text) { return QString::fromStdString(text); }
+inline std::string str(const QString& text) {
+    return text.toStdString();
+}
+inline QString qstr(const std::string& text) {
+    return QString::fromStdString(text);
+}
 
 // Parses without throwing; a discarded value when the bytes are not JSON.
 inline Json parse(const QByteArray& bytes) {

@@ -12,7 +12,9 @@ struct PlaceList {
 
 Json placeRecord(const Place& place, const PlaceList& kind, const QString& shape) {
     const bool textIds = shape == QLatin1String("text_ids");
-    const auto id = [textIds](int value) { return textIds ? Json(std::to_string(value)) : Json(value); };
+    const auto id = [textIds](int value) {
+        return textIds ? Json(std::to_string(value)) : Json(value);
+    };
     Json record{{"id", id(place.id)}};
     if (shape == QLatin1String("plain_names")) {
         record["name"] = str(place.nameEn);
@@ -27,8 +29,8 @@ Json placeRecord(const Place& place, const PlaceList& kind, const QString& shape
     return record;
 }
 
-HttpResponse placeAnswer(const ApiContext& context, const QList<Place>& places, const PlaceList& kind,
-                         std::optional<int> parentId) {
+HttpResponse placeAnswer(const ApiContext& context, const QList<Place>& places,
+                         const PlaceList& kind, std::optional<int> parentId) {
     Json list = Json::array();
     for (const Place& place : places) {
         if (!parentId || place.parentId == *parentId) {
@@ -63,20 +65,22 @@ void addLocationRoutes(ApiRouter& router, ServerState& state) {
     router.add("GET", QStringLiteral("/api/countries"), Access::open, [&seed](ApiContext& context) {
         return placeAnswer(context, seed.countries, {"countries", nullptr}, std::nullopt);
     });
-    router.add("GET", QStringLiteral("/api/countries/{}/cities"), Access::open, [&seed](ApiContext& context) {
-        const auto country = parentFromPath(context, seed.countries);
-        if (!country) {
-            return Api::fail(404, QStringLiteral("Country not found."));
-        }
-        return placeAnswer(context, seed.cities, {"cities", "country_id"}, country);
-    });
-    router.add("GET", QStringLiteral("/api/cities/{}/regions"), Access::open, [&seed](ApiContext& context) {
-        const auto city = parentFromPath(context, seed.cities);
-        if (!city) {
-            return Api::fail(404, QStringLiteral("City not found."));
-        }
-        return placeAnswer(context, seed.regions, {"regions", "city_id"}, city);
-    });
+    router.add("GET", QStringLiteral("/api/countries/{}/cities"), Access::open,
+               [&seed](ApiContext& context) {
+                   const auto country = parentFromPath(context, seed.countries);
+                   if (!country) {
+                       return Api::fail(404, QStringLiteral("Country not found."));
+                   }
+                   return placeAnswer(context, seed.cities, {"cities", "country_id"}, country);
+               });
+    router.add("GET", QStringLiteral("/api/cities/{}/regions"), Access::open,
+               [&seed](ApiContext& context) {
+                   const auto city = parentFromPath(context, seed.cities);
+                   if (!city) {
+                       return Api::fail(404, QStringLiteral("City not found."));
+                   }
+                   return placeAnswer(context, seed.regions, {"regions", "city_id"}, city);
+               });
     router.add("GET", QStringLiteral("/api/schools"), Access::open, [&seed](ApiContext& context) {
         return placeAnswer(context, seed.schools, {"schools", "region_id"}, std::nullopt);
     });

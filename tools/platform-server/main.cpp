@@ -24,7 +24,8 @@ bool addStartupFault(FaultInjector& faults, const QString& spec, QString* error)
     if (!fault) {
         return false;
     }
-    faults.set(spec.left(colon).toUpper().toLatin1(), spec.mid(colon + 1, equals - colon - 1), *fault);
+    faults.set(spec.left(colon).toUpper().toLatin1(), spec.mid(colon + 1, equals - colon - 1),
+               *fault);
     return true;
 }
 
@@ -60,22 +61,27 @@ int main(int argc, char** argv) {
     QCoreApplication::setApplicationName(QStringLiteral("platform-server"));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Local platform API server for Tallowmere Books."));
+    parser.setApplicationDescription(
+        QStringLiteral("Local platform API server for Tallowmere Books."));
     parser.addHelpOption();
-    const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Port on 127.0.0.1 (0 picks a free one)."),
+    const QCommandLineOption portOption(QStringLiteral("port"),
+                                        QStringLiteral("Port on 127.0.0.1 (0 picks a free one)."),
                                         QStringLiteral("N"), QStringLiteral("8765"));
     const QCommandLineOption seedOption(QStringLiteral("seed"), QStringLiteral("Seed data folder."),
-                                        QStringLiteral("DIR"), QStringLiteral(TALLOWMERE_DEFAULT_SEED_DIR));
+                                        QStringLiteral("DIR"),
+                                        QStringLiteral(TALLOWMERE_DEFAULT_SEED_DIR));
     const QCommandLineOption codeOption(QStringLiteral("fixed-code"),
-                                        QStringLiteral("Mail this code instead of random ones."), QStringLiteral("CODE"));
-    const QCommandLineOption faultOption(QStringLiteral("fault"), QStringLiteral("Fault to start with (repeatable)."),
+                                        QStringLiteral("Mail this code instead of random ones."),
+                                        QStringLiteral("CODE"));
+    const QCommandLineOption faultOption(QStringLiteral("fault"),
+                                         QStringLiteral("Fault to start with (repeatable)."),
                                          QStringLiteral("METHOD:PATH=JSON"));
-    const QCommandLineOption bigOption(QStringLiteral("big-package-mb"),
-                                       QStringLiteral("Add a benchmark book whose package is about N MB."),
-                                       QStringLiteral("N"));
-    const QCommandLineOption cacheOption(QStringLiteral("cache"), QStringLiteral("Folder for generated files."),
-                                         QStringLiteral("DIR"),
-                                         QDir::temp().filePath(QStringLiteral("tallowmere-platform-server")));
+    const QCommandLineOption bigOption(
+        QStringLiteral("big-package-mb"),
+        QStringLiteral("Add a benchmark book whose package is about N MB."), QStringLiteral("N"));
+    const QCommandLineOption cacheOption(
+        QStringLiteral("cache"), QStringLiteral("Folder for generated files."),
+        QStringLiteral("DIR"), QDir::temp().filePath(QStringLiteral("tallowmere-platform-server")));
     parser.addOptions({portOption, seedOption, codeOption, faultOption, bigOption, cacheOption});
     parser.process(app);
 
@@ -123,10 +129,12 @@ int main(int argc, char** argv) {
         }
     }
     if (!server.listen(static_cast<quint16>(port))) {
-        std::fprintf(stderr, "cannot listen on 127.0.0.1:%u: %s\n", port, qPrintable(server.errorString()));
+        std::fprintf(stderr, "cannot listen on 127.0.0.1:%u: %s\n", port,
+                     qPrintable(server.errorString()));
         return 1;
     }
-    serverLog(QStringLiteral("seed %1, files in %2").arg(parser.value(seedOption), parser.value(cacheOption)));
+    serverLog(QStringLiteral("seed %1, files in %2")
+                  .arg(parser.value(seedOption), parser.value(cacheOption)));
     std::printf("listening on http://127.0.0.1:%u\n", static_cast<unsigned>(server.port()));
     std::fflush(stdout);
     return QCoreApplication::exec();

@@ -4,8 +4,8 @@
 #include <QColor>
 #include <QCoreApplication>
 #include <QCryptographicHash>
-#include <QFile>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
@@ -62,7 +62,9 @@ QByteArray pngBytes(const QImage& image, int quality = -1) {
     return bytes;
 }
 
-QString escapeHtml(const QString& text) { return text.toHtmlEscaped(); }
+QString escapeHtml(const QString& text) {
+    return text.toHtmlEscaped();
+}
 
 QByteArray pageHtml(const SeedBook& book, int page, int total, bool withFigure) {
     const auto fileOf = [](int n) {
@@ -117,7 +119,8 @@ QByteArray pageHtml(const SeedBook& book, int page, int total, bool withFigure) 
     return html.toUtf8();
 }
 
-const QByteArray bookCss = R"CSS(body { font-family: sans-serif; margin: 0; background: #fdfaf3; color: #2b2b2b; }
+const QByteArray bookCss =
+    R"CSS(body { font-family: sans-serif; margin: 0; background: #fdfaf3; color: #2b2b2b; }
 .page { max-width: 720px; margin: 32px auto; padding: 24px; background: #fff; border-radius: 8px; }
 .page img { max-width: 100%; display: block; margin: 16px auto; }
 nav { display: flex; justify-content: center; gap: 24px; padding: 16px; font-size: 20px; }
@@ -127,7 +130,8 @@ nav a { text-decoration: none; color: #4a7fb5; }
 // Adds entries to an archive; the buffers stay alive until the archive is closed.
 class ZipWriter {
 public:
-    explicit ZipWriter(zip_t* archive) : m_archive(archive) {}
+    explicit ZipWriter(zip_t* archive)
+        : m_archive(archive) {}
 
     bool addBytes(const QString& name, QByteArray bytes, bool store = false) {
         m_buffers.push_back(std::move(bytes));
@@ -138,14 +142,15 @@ public:
     }
 
     bool addFile(const QString& name, const QString& path) {
-        zip_source_t* source = zip_source_file(m_archive, QFile::encodeName(path).constData(), 0, -1);
+        zip_source_t* source =
+            zip_source_file(m_archive, QFile::encodeName(path).constData(), 0, -1);
         return source && add(name, source, true);
     }
 
 private:
     bool add(const QString& name, zip_source_t* source, bool store) {
-        const zip_int64_t index =
-            zip_file_add(m_archive, name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+        const zip_int64_t index = zip_file_add(m_archive, name.toUtf8().constData(), source,
+                                               ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
         if (index < 0) {
             zip_source_free(source);
             return false;
@@ -163,7 +168,8 @@ private:
 
 } // namespace
 
-PackageBuilder::PackageBuilder(QString cacheDir) : m_cacheDir(std::move(cacheDir)) {
+PackageBuilder::PackageBuilder(QString cacheDir)
+    : m_cacheDir(std::move(cacheDir)) {
     QDir().mkpath(m_cacheDir);
 }
 
@@ -181,7 +187,8 @@ QString PackageBuilder::cachedPath(const QString& kind, const SeedBook& book,
 std::optional<ServedFile> PackageBuilder::cover(const SeedBook& book, QString* error) {
     const QString path = cachedPath(QStringLiteral("cover"), book, QStringLiteral(".png"));
     if (!QFileInfo::exists(path)) {
-        const QString temporary = path + QStringLiteral(".tmp%1").arg(QCoreApplication::applicationPid());
+        const QString temporary =
+            path + QStringLiteral(".tmp%1").arg(QCoreApplication::applicationPid());
         if (!coverImage(book).save(temporary, "PNG") || !QFile::rename(temporary, path)) {
             QFile::remove(temporary);
             if (!QFileInfo::exists(path)) { // another server may have won the race
@@ -190,7 +197,8 @@ std::optional<ServedFile> PackageBuilder::cover(const SeedBook& book, QString* e
             }
         }
     }
-    return ServedFile{path, "image/png", etagFor(QStringLiteral("cover"), book, QFileInfo(path).size())};
+    return ServedFile{path, "image/png",
+                      etagFor(QStringLiteral("cover"), book, QFileInfo(path).size())};
 }
 
 std::optional<ServedFile> PackageBuilder::package(const SeedBook& book, QString* error) {
@@ -198,14 +206,16 @@ std::optional<ServedFile> PackageBuilder::package(const SeedBook& book, QString*
     if (!QFileInfo::exists(path) && !writePackage(book, path, error)) {
         return std::nullopt;
     }
-    return ServedFile{path, "application/zip", etagFor(QStringLiteral("book"), book, QFileInfo(path).size())};
+    return ServedFile{path, "application/zip",
+                      etagFor(QStringLiteral("book"), book, QFileInfo(path).size())};
 }
 
 bool PackageBuilder::writePackage(const SeedBook& book, const QString& target, QString* error) {
     // libzip writes to a temporary file beside the target and renames it on close, so a reader
     // never sees half an archive.
     int code = 0;
-    zip_t* archive = zip_open(QFile::encodeName(target).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    zip_t* archive =
+        zip_open(QFile::encodeName(target).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (!archive) {
         *error = QStringLiteral("cannot create %1 (libzip error %2)").arg(target).arg(code);
         return false;
@@ -222,7 +232,8 @@ bool PackageBuilder::writePackage(const SeedBook& book, const QString& target, Q
     ok = ok && writer.addBytes(QStringLiteral("images/figure.png"), pngBytes(figure), true);
     const int pages = book.bigPackageMb > 0 ? qMax(book.pages, 200) : book.pages;
     for (int page = 1; ok && page <= pages; ++page) {
-        const QString name = page == 1 ? QStringLiteral("index.html") : QStringLiteral("p%1.html").arg(page);
+        const QString name =
+            page == 1 ? QStringLiteral("index.html") : QStringLiteral("p%1.html").arg(page);
         ok = writer.addBytes(name, pageHtml(book, page, pages, page % 3 == 1));
     }
 
@@ -247,7 +258,8 @@ bool PackageBuilder::writePackage(const SeedBook& book, const QString& target, Q
     }
 
     if (!ok || zip_close(archive) != 0) {
-        *error = QStringLiteral("cannot write %1: %2").arg(target, QString::fromUtf8(zip_strerror(archive)));
+        *error = QStringLiteral("cannot write %1: %2")
+                     .arg(target, QString::fromUtf8(zip_strerror(archive)));
         zip_discard(archive);
         QFile::remove(target);
         return false;

@@ -7,7 +7,9 @@
 #include <QTimer>
 
 PlatformServer::PlatformServer(ServerState& state, BookFiles files, QObject* parent)
-    : QObject(parent), m_state(state), m_files(std::move(files)) {
+    : QObject(parent)
+    , m_state(state)
+    , m_files(std::move(files)) {
     addAuthRoutes(m_router, m_state);
     addLocationRoutes(m_router, m_state);
     addBookRoutes(m_router, m_state, m_files);
@@ -15,7 +17,8 @@ PlatformServer::PlatformServer(ServerState& state, BookFiles files, QObject* par
     connect(&m_server, &QTcpServer::newConnection, this, [this] {
         while (QTcpSocket* socket = m_server.nextPendingConnection()) {
             new HttpConnection(
-                socket, [this](HttpConnection* connection, const HttpRequest& request) {
+                socket,
+                [this](HttpConnection* connection, const HttpRequest& request) {
                     dispatch(connection, request);
                 },
                 this);
@@ -23,17 +26,24 @@ PlatformServer::PlatformServer(ServerState& state, BookFiles files, QObject* par
     });
 }
 
-bool PlatformServer::listen(quint16 port) { return m_server.listen(QHostAddress::LocalHost, port); }
+bool PlatformServer::listen(quint16 port) {
+    return m_server.listen(QHostAddress::LocalHost, port);
+}
 
-QString PlatformServer::baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(port()); }
+QString PlatformServer::baseUrl() const {
+    return QStringLiteral("http://127.0.0.1:%1").arg(port());
+}
 
 void PlatformServer::dispatch(HttpConnection* connection, const HttpRequest& request) {
-    serverLog(QStringLiteral("%1 %2").arg(QString::fromLatin1(request.method), QString::fromUtf8(request.target)));
+    serverLog(QStringLiteral("%1 %2").arg(QString::fromLatin1(request.method),
+                                          QString::fromUtf8(request.target)));
     if (request.path.startsWith(QLatin1String("/__control/"))) {
         // Test control changes the server's behaviour: only this machine may use it.
-        connection->send(connection->peerIsLoopback()
-                             ? control(request)
-                             : Api::fail(403, QStringLiteral("Control requests are accepted from loopback only.")));
+        connection->send(
+            connection->peerIsLoopback()
+                ? control(request)
+                : Api::fail(403,
+                            QStringLiteral("Control requests are accepted from loopback only.")));
         return;
     }
     const std::optional<Fault> fault = m_faults.take(request.method, request.path);
@@ -57,7 +67,8 @@ void PlatformServer::dispatch(HttpConnection* connection, const HttpRequest& req
     connection->send(produce(request, fault), limit);
 }
 
-HttpResponse PlatformServer::produce(const HttpRequest& request, const std::optional<Fault>& fault) {
+HttpResponse PlatformServer::produce(const HttpRequest& request,
+                                     const std::optional<Fault>& fault) {
     HttpResponse response;
     const Fault::Type type = fault ? fault->type : Fault::Type::delay;
     if (fault && type == Fault::Type::html) {
@@ -88,7 +99,8 @@ HttpResponse PlatformServer::serveFiles(const HttpRequest& request) const {
         return Api::fail(405, QStringLiteral("Method not allowed."));
     }
     // Files are found by book id in the table of generated files, never by joining paths.
-    static const QRegularExpression pattern(QStringLiteral("^/files/(packages|covers)/(\\d{1,9})\\.(zip|png)$"));
+    static const QRegularExpression pattern(
+        QStringLiteral("^/files/(packages|covers)/(\\d{1,9})\\.(zip|png)$"));
     const QRegularExpressionMatch match = pattern.match(request.path);
     if (match.hasMatch()) {
         const bool package = match.captured(1) == QLatin1String("packages");
@@ -139,6 +151,7 @@ HttpResponse PlatformServer::control(const HttpRequest& request) {
     }
     m_faults.set(method, path, *fault);
     serverLog(QStringLiteral("fault set: %1 %2 %3")
-                  .arg(QString::fromLatin1(method), path, QString::fromUtf8(JsonSupport::dump(body.at("fault")))));
+                  .arg(QString::fromLatin1(method), path,
+                       QString::fromUtf8(JsonSupport::dump(body.at("fault")))));
     return HttpResponse::json(200, Json{{"status", true}, {"message", "Fault set."}});
 }

@@ -37,8 +37,9 @@ HttpResponse editProfile(ApiContext& context, ServerState& state) {
     } else if (state.usernameTaken(username, account.id)) {
         errors.add("username", QStringLiteral("The username has already been taken."));
     }
-    for (const auto& [key, places] : {std::pair{"country_id", &seed.countries}, std::pair{"city_id", &seed.cities},
-                                      std::pair{"region_id", &seed.regions}}) {
+    for (const auto& [key, places] :
+         {std::pair{"country_id", &seed.countries}, std::pair{"city_id", &seed.cities},
+          std::pair{"region_id", &seed.regions}}) {
         if (body.contains(key) && !body.at(key).is_null() && !placeId(key, *places)) {
             errors.add(key, QStringLiteral("The selected place is invalid."));
         }
@@ -53,7 +54,8 @@ HttpResponse editProfile(ApiContext& context, ServerState& state) {
             errors.add("password", QStringLiteral("The password must be at least 8 characters."));
         }
         if (JsonSupport::text(body, "password_confirmation") != password) {
-            errors.add("password_confirmation", QStringLiteral("The password confirmation does not match."));
+            errors.add("password_confirmation",
+                       QStringLiteral("The password confirmation does not match."));
         }
     }
     if (!errors.isEmpty()) {

@@ -88,10 +88,14 @@ Account readAccount(const Json& item) {
 std::optional<SeedData> SeedData::load(const QString& dirPath, QString* error) {
     const QDir dir(dirPath);
     const auto locations = readJsonFile(dir, QStringLiteral("locations.json"), error);
-    const auto books = locations ? readJsonFile(dir, QStringLiteral("books.json"), error) : std::nullopt;
-    const auto users = books ? readJsonFile(dir, QStringLiteral("users.json"), error) : std::nullopt;
-    const auto codes = users ? readJsonFile(dir, QStringLiteral("access_codes.json"), error) : std::nullopt;
-    const auto settings = codes ? readJsonFile(dir, QStringLiteral("settings.json"), error) : std::nullopt;
+    const auto books =
+        locations ? readJsonFile(dir, QStringLiteral("books.json"), error) : std::nullopt;
+    const auto users =
+        books ? readJsonFile(dir, QStringLiteral("users.json"), error) : std::nullopt;
+    const auto codes =
+        users ? readJsonFile(dir, QStringLiteral("access_codes.json"), error) : std::nullopt;
+    const auto settings =
+        codes ? readJsonFile(dir, QStringLiteral("settings.json"), error) : std::nullopt;
     if (!settings) {
         return std::nullopt;
     }
@@ -107,8 +111,8 @@ std::optional<SeedData> SeedData::load(const QString& dirPath, QString* error) {
         seed.accounts.append(readAccount(item));
     }
     for (const Json& item : codes->is_array() ? *codes : Json::array()) {
-        seed.codes.append({text(item, "code"), integer(item, "book_id").value_or(0),
-                           item.value("used", false)});
+        seed.codes.append(
+            {text(item, "code"), integer(item, "book_id").value_or(0), item.value("used", false)});
     }
     seed.appVersion = text(*settings, "app_version");
     seed.downloadLink = text(*settings, "download_link");

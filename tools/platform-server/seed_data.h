@@ -41,7 +41,7 @@ struct Account {
     QString name;
     QString username;
     QString email;
-    QString type; // "student" or "teacher"
+    QString type;      // "student" or "teacher"
     QByteArray salt;   // hex
     QByteArray digest; // hex SHA-256 of salt bytes + password
     bool verified = true;

@@ -2,8 +2,8 @@
 
 #include <QCryptographicHash>
 
-#include <algorithm>
 #include <QRandomGenerator>
+#include <algorithm>
 
 #include <cstdio>
 
@@ -36,7 +36,8 @@ QByteArray randomHex(int bytes) {
 } // namespace
 
 ServerState::ServerState(SeedData seed, QString fixedCode)
-    : m_seed(std::move(seed)), m_fixedCode(std::move(fixedCode)) {
+    : m_seed(std::move(seed))
+    , m_fixedCode(std::move(fixedCode)) {
     reset();
 }
 
@@ -77,7 +78,8 @@ Account* ServerState::accountForToken(const QString& token) {
 
 bool ServerState::emailTaken(const QString& email, int exceptId) const {
     return std::any_of(m_accounts.begin(), m_accounts.end(), [&](const Account& account) {
-        return account.id != exceptId && account.email.compare(email.trimmed(), Qt::CaseInsensitive) == 0;
+        return account.id != exceptId &&
+               account.email.compare(email.trimmed(), Qt::CaseInsensitive) == 0;
     });
 }
 
@@ -114,7 +116,9 @@ QString ServerState::issueToken(int accountId) {
     return token;
 }
 
-void ServerState::revokeToken(const QString& token) { m_tokens.remove(token); }
+void ServerState::revokeToken(const QString& token) {
+    m_tokens.remove(token);
+}
 
 void ServerState::revokeTokensOf(int accountId) {
     m_tokens.removeIf([accountId](const auto& entry) { return entry.value() == accountId; });

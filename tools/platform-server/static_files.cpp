@@ -63,7 +63,8 @@ RangeOutcome parseRange(const QByteArray& header, qint64 size, ByteRange* range)
 
 // An entity tag must match exactly (strong comparison, so a weak tag never matches); a date
 // must equal the last-modified time.
-bool ifRangeMatches(const QByteArray& ifRange, const QByteArray& etag, const QByteArray& lastModified) {
+bool ifRangeMatches(const QByteArray& ifRange, const QByteArray& etag,
+                    const QByteArray& lastModified) {
     const QByteArray value = ifRange.trimmed();
     if (value.startsWith('"') || value.startsWith("W/")) {
         return value == etag;
@@ -119,7 +120,7 @@ HttpResponse serveFile(const HttpRequest& request, const ServedFile& file) {
     response.fileOffset = range.first;
     response.fileLength = range.last - range.first + 1;
     response.setHeader("Content-Range", "bytes " + QByteArray::number(range.first) + '-' +
-                                             QByteArray::number(range.last) + '/' +
-                                             QByteArray::number(size));
+                                            QByteArray::number(range.last) + '/' +
+                                            QByteArray::number(size));
     return response;
 }
