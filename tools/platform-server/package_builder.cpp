@@ -21,6 +21,8 @@ namespace {
 
 // Entries get a fixed time so that a rebuilt package is byte-for-byte the same.
 constexpr time_t entryTime = 1700000000;
+// Part of every cached file name: raise it when the generated content changes.
+constexpr int generatorRevision = 1;
 
 QByteArray etagFor(const QString& kind, const SeedBook& book, qint64 size) {
     const QByteArray key = kind.toUtf8() + '/' + QByteArray::number(book.id) + '/' +
@@ -177,7 +179,8 @@ QString PackageBuilder::cachedPath(const QString& kind, const SeedBook& book,
                                    const QString& suffix) const {
     QString version = book.version;
     version.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9._-]")), QStringLiteral("_"));
-    QString name = QStringLiteral("%1-%2-v%3").arg(kind).arg(book.id).arg(version);
+    QString name =
+        QStringLiteral("%1-%2-v%3-g%4").arg(kind).arg(book.id).arg(version).arg(generatorRevision);
     if (book.bigPackageMb > 0) {
         name += QStringLiteral("-%1mb").arg(book.bigPackageMb);
     }
