@@ -50,7 +50,7 @@ class TestPlatformServer : public QObject {
 private:
     Answer send(const QByteArray& method, const QString& path, const QByteArray& body = {},
                 const QList<QPair<QByteArray, QByteArray>>& headers = {}) {
-        QNetworkRequest request(m_server->baseUrl().resolved(QUrl(path)));
+        QNetworkRequest request(m_base.resolved(QUrl(path)));
         request.setRawHeader("Accept", "application/json");
         if (!body.isEmpty()) {
             request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
@@ -116,6 +116,7 @@ private:
     }
 
     std::unique_ptr<PlatformServerFixture> m_server;
+    QUrl m_base; // the server that send() talks to
     QNetworkAccessManager m_network;
 
 private slots:
@@ -123,6 +124,7 @@ private slots:
         m_server = std::make_unique<PlatformServerFixture>();
         QVERIFY(m_server->isRunning());
         QVERIFY(m_server->port() > 0);
+        m_base = m_server->baseUrl();
     }
 
     void init() { QVERIFY(m_server->reset()); }
@@ -366,6 +368,8 @@ private slots:
         QTest::newRow("camel case shape")
             << QJsonObject{{"type", "shape"}, {"variant", "camel_case"}} << 200
             << QByteArray(R"("appVersion":"1.4.0")");
+        QTest::newRow("delay") << QJsonObject{{"type", "delay"}, {"ms", 20}} << 200
+                               << QByteArray(R"("app_version":"1.4.0")");
         QTest::newRow("html page")
             << QJsonObject{{"type", "html"}} << 200 << QByteArray("<!DOCTYPE html>");
     }
@@ -383,6 +387,34 @@ private slots:
                      .toObject()["app_version"]
                      .toString(),
                  QStringLiteral("1.4.0"));
+    }
+
+    void closeFaultAndStartupOptions() {
+        // No "times": a client resends a GET whose reused connection closed, once.
+        QVERIFY(m_server->setFault(QStringLiteral("*"), QStringLiteral("/api/count*"),
+                                   {{"type", "close"}}));
+        const Answer closed = send("GET", QStringLiteral("/api/countries"));
+        QCOMPARE(closed.status, 0);
+        QVERIFY(closed.error != QNetworkReply::NoError);
+        QVERIFY(m_server->setFault(QStringLiteral("*"), QStringLiteral("/api/count*"), {}));
+        QCOMPARE(send("GET", QStringLiteral("/api/countries")).status, 200);
+
+        // A second server with a fault and a fixed code from the command line.
+        PlatformServerFixture other(
+            {QStringLiteral("--fault"),
+             QStringLiteral(R"(GET:/api/settings={"type":"status_false","message":"Down"})"),
+             QStringLiteral("--fixed-code"), QStringLiteral("424242")});
+        QVERIFY(other.isRunning());
+        QVERIFY(other.port() != m_server->port());
+        m_base = other.baseUrl();
+        const Answer settings = send("GET", QStringLiteral("/api/settings"));
+        const Answer resend =
+            post(QStringLiteral("/api/auth/resend-code"), {{"email", "karim@tallowmere.test"}});
+        m_base = m_server->baseUrl();
+        QCOMPARE(settings.json()["message"].toString(), QStringLiteral("Down"));
+        QCOMPARE(resend.status, 200);
+        QCOMPARE(other.lastMailCode(QStringLiteral("KARIM@tallowmere.test")),
+                 QStringLiteral("424242"));
     }
 
     void badInputGetsCleanErrors() {

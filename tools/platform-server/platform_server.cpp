@@ -69,6 +69,16 @@ void PlatformServer::dispatch(HttpConnection* connection, const HttpRequest& req
 
 HttpResponse PlatformServer::produce(const HttpRequest& request,
                                      const std::optional<Fault>& fault) {
+    // Whatever a handler trips over, the client gets an answer and the server keeps running.
+    try {
+        return answer(request, fault);
+    } catch (const std::exception& error) {
+        serverLog(QStringLiteral("handler failed: %1").arg(QString::fromLocal8Bit(error.what())));
+        return Api::fail(500, QStringLiteral("Internal server error."));
+    }
+}
+
+HttpResponse PlatformServer::answer(const HttpRequest& request, const std::optional<Fault>& fault) {
     HttpResponse response;
     const Fault::Type type = fault ? fault->type : Fault::Type::delay;
     if (fault && type == Fault::Type::html) {

@@ -21,6 +21,7 @@ public:
 private:
     void dispatch(HttpConnection* connection, const HttpRequest& request);
     HttpResponse produce(const HttpRequest& request, const std::optional<Fault>& fault);
+    HttpResponse answer(const HttpRequest& request, const std::optional<Fault>& fault);
     HttpResponse serveFiles(const HttpRequest& request) const;
     HttpResponse control(const HttpRequest& request);
     [[nodiscard]] QString baseUrl() const;
