@@ -42,6 +42,9 @@ PlatformServerFixture::PlatformServerFixture(QStringList extraArgs)
         qWarning() << "platform server did not report its port";
         stop();
     }
+    // Keep the pipe drained while the caller's event loop runs, so the server never blocks on it.
+    QObject::connect(m_process.get(), &QProcess::readyReadStandardOutput, m_process.get(),
+                     [this] { readOutput(); });
 }
 
 PlatformServerFixture::~PlatformServerFixture() {
@@ -101,11 +104,6 @@ void PlatformServerFixture::readOutput() const {
     if (!m_process) {
         return;
     }
-    // Pull what the pipe holds now; without an event loop QProcess would not have read it yet.
-    for (int round = 0;
-         round < 100 && m_process->state() == QProcess::Running && m_process->waitForReadyRead(0);
-         ++round) {
-    }
     m_pending += m_process->readAllStandardOutput();
     qsizetype end = 0;
     while ((end = m_pending.indexOf('\n')) >= 0) {
@@ -126,6 +124,9 @@ QString PlatformServerFixture::lastMailCode(const QString& email) const {
     // The server prints the mail line before it answers, so the line is already in the pipe
     // when the caller has its answer; a short wait only covers pipe delivery.
     const QString key = email.trimmed().toLower();
+    // Pull what the pipe holds now; without an event loop QProcess would not have read it yet.
+    for (int round = 0; round < 100 && isRunning() && m_process->waitForReadyRead(0); ++round) {
+    }
     readOutput();
     const QDeadlineTimer deadline(2000);
     while (!m_codes.contains(key) && isRunning() && !deadline.hasExpired()) {

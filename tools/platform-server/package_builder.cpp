@@ -30,6 +30,15 @@ QByteArray etagFor(const QString& kind, const SeedBook& book, qint64 size) {
     return '"' + QCryptographicHash::hash(key, QCryptographicHash::Sha1).toHex().left(20) + '"';
 }
 
+// libzip takes UTF-8 file names on Windows and native bytes elsewhere.
+QByteArray zipPath(const QString& path) {
+#ifdef Q_OS_WIN
+    return path.toUtf8();
+#else
+    return QFile::encodeName(path);
+#endif
+}
+
 QColor colorOf(const SeedBook& book) {
     const QColor color(book.coverColor);
     return color.isValid() ? color : QColor(0x4A, 0x7F, 0xB5);
@@ -144,8 +153,7 @@ public:
     }
 
     bool addFile(const QString& name, const QString& path) {
-        zip_source_t* source =
-            zip_source_file(m_archive, QFile::encodeName(path).constData(), 0, -1);
+        zip_source_t* source = zip_source_file(m_archive, zipPath(path).constData(), 0, -1);
         return source && add(name, source, true);
     }
 
@@ -217,8 +225,7 @@ bool PackageBuilder::writePackage(const SeedBook& book, const QString& target, Q
     // libzip writes to a temporary file beside the target and renames it on close, so a reader
     // never sees half an archive.
     int code = 0;
-    zip_t* archive =
-        zip_open(QFile::encodeName(target).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    zip_t* archive = zip_open(zipPath(target).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (!archive) {
         *error = QStringLiteral("cannot create %1 (libzip error %2)").arg(target).arg(code);
         return false;
