@@ -66,6 +66,7 @@ void HttpConnection::processNext() {
     case HttpRequestParser::Result::error: {
         m_busy = true;
         m_keepAlive = false;
+        m_head = false;
         m_input.clear();
         m_draining = true;
         send(HttpResponse::json(
@@ -79,6 +80,7 @@ void HttpConnection::processNext() {
     m_busy = true;
     m_continueSent = false;
     m_keepAlive = request.keepAlive();
+    m_head = request.method == "HEAD";
     m_dispatcher(this, request);
 }
 
@@ -87,6 +89,7 @@ void HttpConnection::send(HttpResponse response, BodyLimit limit) {
         return;
     }
     m_keepAlive = m_keepAlive && !response.closeAfter;
+    response.omitBody = response.omitBody || m_head; // HEAD: the head of what GET would answer
     m_after = limit.after;
     m_budget = limit.after == BodyLimit::After::none ? -1 : limit.bytes;
     m_socket->write(response.head(m_keepAlive));

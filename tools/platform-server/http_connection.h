@@ -58,6 +58,7 @@ private:
     bool m_stalled = false;
     bool m_continueSent = false;
     bool m_keepAlive = true;
+    bool m_head = false;     // the request being answered is a HEAD
     bool m_draining = false; // after a refused request: input is read and dropped until close
     qint64 m_drained = 0;
     QTimer* m_drainTimer = nullptr;

@@ -79,29 +79,28 @@ HttpResponse PlatformServer::produce(const HttpRequest& request,
 }
 
 HttpResponse PlatformServer::answer(const HttpRequest& request, const std::optional<Fault>& fault) {
-    HttpResponse response;
-    const Fault::Type type = fault ? fault->type : Fault::Type::delay;
-    if (fault && type == Fault::Type::html) {
-        response = HttpResponse::raw(
+    const auto is = [&fault](Fault::Type type) { return fault && fault->type == type; };
+    if (is(Fault::Type::html)) {
+        return HttpResponse::raw(
             200,
             "<!DOCTYPE html>\n<html><head><title>Sign in</title></head>"
             "<body><h1>Please sign in</h1><form><input name=\"email\"></form></body></html>\n",
             "text/html; charset=utf-8");
-    } else if (fault && type == Fault::Type::respond) {
-        response = HttpResponse::raw(fault->status, fault->body, fault->contentType);
-    } else if (fault && type == Fault::Type::statusFalse) {
-        response = Api::fail(200, fault->message);
-    } else if (request.path.startsWith(QLatin1String("/files/"))) {
-        return serveFiles(request);
-    } else if (request.method == "HEAD") {
-        // The reachability probe: any path answers.
-        return HttpResponse::empty(200);
-    } else {
-        const QString shape = fault && type == Fault::Type::shape ? fault->variant : QString();
-        return m_router.handle(request, m_state, shape, baseUrl());
     }
-    response.omitBody = request.method == "HEAD";
-    return response;
+    if (is(Fault::Type::respond)) {
+        return HttpResponse::raw(fault->status, fault->body, fault->contentType);
+    }
+    if (is(Fault::Type::statusFalse)) {
+        return Api::fail(200, fault->message);
+    }
+    if (request.path.startsWith(QLatin1String("/files/"))) {
+        return serveFiles(request);
+    }
+    if (request.method == "HEAD") {
+        return HttpResponse::empty(200); // the reachability probe: any path answers
+    }
+    return m_router.handle(request, m_state, is(Fault::Type::shape) ? fault->variant : QString(),
+                           baseUrl());
 }
 
 HttpResponse PlatformServer::serveFiles(const HttpRequest& request) const {
@@ -122,9 +121,7 @@ HttpResponse PlatformServer::serveFiles(const HttpRequest& request) const {
             }
         }
     }
-    HttpResponse missing = Api::fail(404, QStringLiteral("File not found."));
-    missing.omitBody = request.method == "HEAD";
-    return missing;
+    return Api::fail(404, QStringLiteral("File not found."));
 }
 
 HttpResponse PlatformServer::control(const HttpRequest& request) {
