@@ -1,5 +1,7 @@
 #include "api_support.h"
 
+#include <algorithm>
+
 using JsonSupport::str;
 
 void ApiRouter::add(const QByteArray& method, const QString& pattern, Access access,
@@ -52,6 +54,17 @@ HttpResponse ApiRouter::handle(const HttpRequest& request, ServerState& state, c
     context.params = params;
     context.shape = shape;
     context.baseUrl = baseUrl;
+    // Authentication comes first: a stale token is a 401 whatever the body holds.
+    if (chosen->access == Access::signedIn) {
+        const QByteArray authorization = request.header("authorization");
+        if (authorization.left(7).compare("Bearer ", Qt::CaseInsensitive) == 0) {
+            context.token = QString::fromLatin1(authorization.mid(7).trimmed());
+            context.account = state.accountForToken(context.token);
+        }
+        if (!context.account) {
+            return Api::fail(401, QStringLiteral("Unauthenticated."));
+        }
+    }
     if (request.method == "POST" && !request.body.trimmed().isEmpty()) {
         context.body = JsonSupport::parse(request.body);
         if (context.body.is_discarded()) {
@@ -59,16 +72,6 @@ HttpResponse ApiRouter::handle(const HttpRequest& request, ServerState& state, c
         }
         if (!context.body.is_object()) {
             return Api::fail(400, QStringLiteral("The request body must be a JSON object."));
-        }
-    }
-    if (chosen->access == Access::signedIn) {
-        const QByteArray authorization = request.header("authorization");
-        if (authorization.startsWith("Bearer ")) {
-            context.token = QString::fromLatin1(authorization.mid(7).trimmed());
-            context.account = state.accountForToken(context.token);
-        }
-        if (!context.account) {
-            return Api::fail(401, QStringLiteral("Unauthenticated."));
         }
     }
     return chosen->handler(context);
