@@ -8,6 +8,7 @@ import Tallowmere.App
 // 600 px and wider: navigation rail; narrower: top bar with a drawer.
 Item {
     id: root
+    objectName: "appNavShell"
 
     property string location
     property var params: ({})
@@ -31,6 +32,7 @@ Item {
         // Navigation rail
         Rectangle {
             id: rail
+            objectName: "navigationRail"
             visible: root.railLayout
             Layout.fillHeight: true
             Layout.preferredWidth: 96
@@ -82,6 +84,7 @@ Item {
             spacing: 0
 
             AppAppBar {
+                objectName: "shellAppBar"
                 visible: !root.railLayout
                 Layout.fillWidth: true
                 title: root.destinations[AppRouter.branchIndex].label
