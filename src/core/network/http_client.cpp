@@ -14,9 +14,21 @@ constexpr qint64 streamChunk = 64 * 1024;
 // An error answer to a streamed request is kept only up to this size.
 constexpr qsizetype errorBodyLimit = 1024 * 1024;
 
-bool isTransportError(QNetworkReply::NetworkError error) {
+// Qt turns an error status into a NetworkError of its own; those are answers, not transport
+// failures. So is a redirect the client would not (or could not) follow.
+bool isStatusDerived(QNetworkReply::NetworkError error, int status) {
+    if (status == 0) {
+        return false;
+    }
     const int code = static_cast<int>(error);
-    return (code >= 1 && code <= 199) || (code >= 301 && code <= 399);
+    if ((code >= 201 && code <= 299) || (code >= 401 && code <= 499) ||
+        error == QNetworkReply::ProtocolInvalidOperationError) {
+        return true;
+    }
+    return status >= 300 && status <= 399 &&
+           (error == QNetworkReply::ProtocolUnknownError ||
+            error == QNetworkReply::InsecureRedirectError ||
+            error == QNetworkReply::TooManyRedirectsError);
 }
 
 QString joinUrl(const QString& base, const QString& path) {
@@ -103,6 +115,9 @@ void HttpExchange::start() {
         m_reply = m_manager->head(request);
         break;
     case HttpMethod::post:
+        if (!m_request.headers.contains("Content-Type")) {
+            request.setRawHeader("Content-Type", "application/octet-stream");
+        }
         m_reply = m_manager->post(request, m_request.body);
         break;
     }
@@ -246,7 +261,7 @@ void HttpExchange::onFinished() {
         captureHead();
         m_headReady = m_head.statusCode != 0;
     }
-    if (m_mode == Mode::buffered || m_draining) {
+    if ((m_mode == Mode::buffered || m_draining) && m_reply->isOpen()) {
         const QByteArray bytes = m_reply->readAll();
         m_received += bytes.size();
         m_body.append(bytes);
@@ -260,23 +275,19 @@ std::optional<HttpError> HttpExchange::outcome() {
         return errorWithResponse(*m_abortKind, m_abortMessage);
     }
     const auto error = m_reply->error();
-    if (isTransportError(error)) {
+    const int status = m_head.statusCode;
+    if (error != QNetworkReply::NoError && !isStatusDerived(error, status)) {
         HttpErrorKind kind = HttpErrorKind::connectionError;
         if (error == QNetworkReply::SslHandshakeFailedError) {
             kind = HttpErrorKind::badCertificate;
         } else if (error == QNetworkReply::OperationCanceledError) {
             kind = HttpErrorKind::cancelled;
-        } else if ((error == QNetworkReply::InsecureRedirectError ||
-                    error == QNetworkReply::TooManyRedirectsError) &&
-                   m_head.statusCode != 0) {
-            // A redirect the client would not follow is the answer.
-            kind = HttpErrorKind::badResponse;
         } else if (static_cast<int>(error) >= 301) {
             kind = HttpErrorKind::unknown;
         }
         return errorWithResponse(kind, m_reply->errorString());
     }
-    if (m_head.statusCode == 0) {
+    if (status == 0) {
         return errorWithResponse(HttpErrorKind::unknown, m_reply->errorString());
     }
 
@@ -343,7 +354,7 @@ HttpError HttpExchange::reportError(HttpError error) const {
 
 void HttpExchange::drain() {
     m_draining = true;
-    if (m_reply) {
+    if (m_reply && m_reply->isOpen()) {
         m_reply->setReadBufferSize(0);
         const QByteArray bytes = m_reply->readAll();
         m_received += bytes.size();
@@ -353,11 +364,11 @@ void HttpExchange::drain() {
 }
 
 bool HttpExchange::hasBufferedData() const {
-    return m_reply && m_reply->bytesAvailable() > 0;
+    return m_reply && m_reply->isOpen() && m_reply->bytesAvailable() > 0;
 }
 
 QByteArray HttpExchange::takeChunk() {
-    if (!m_reply) {
+    if (!hasBufferedData()) {
         return {};
     }
     const QByteArray bytes = m_reply->read(streamChunk);
@@ -372,7 +383,7 @@ void HttpExchange::cancel() {
     }
     // Finished but not read to the end: the rest of the body is dropped.
     if (m_mode == Mode::streamed && !m_error) {
-        if (m_reply) {
+        if (hasBufferedData()) {
             m_reply->readAll();
         }
         m_error = HttpError(HttpErrorKind::cancelled, QStringLiteral("Request cancelled"),
