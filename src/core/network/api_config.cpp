@@ -37,9 +37,11 @@ QString ApiConfig::validated(const QString& raw) {
     }
     const QUrl url(text, QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
+    // Never echo a password that someone put into the address.
+    const QString shown = url.isValid() ? url.toString(QUrl::RemoveUserInfo) : QStringLiteral("?");
     if (!url.isValid() || url.host().isEmpty() || !url.userInfo().isEmpty() || url.hasQuery() ||
         url.hasFragment()) {
-        warn(QStringLiteral("API base URL is not a usable address: ") + text);
+        warn(QStringLiteral("API base URL is not a usable address: ") + shown);
         return {};
     }
     if (scheme == QLatin1String("https")) {
@@ -48,6 +50,6 @@ QString ApiConfig::validated(const QString& raw) {
     if (scheme == QLatin1String("http") && isLoopbackHost(url.host())) {
         return text;
     }
-    warn(QStringLiteral("API base URL must use https (plain http only on loopback): ") + text);
+    warn(QStringLiteral("API base URL must use https (plain http only on loopback): ") + shown);
     return {};
 }
