@@ -84,6 +84,7 @@ private Q_SLOTS:
     void osEventsResolveOneAtATimeInOrder();
     void listenersAreIndependentAndSeeNoDuplicates();
     void osErrorsReachTheListenerAndStreamStaysOpen();
+    void systemSourceAlwaysReportsAStatus();
 };
 
 void TestConnectivityService::probeCountsAnyAnswer_data() {
@@ -254,6 +255,12 @@ void TestConnectivityService::osErrorsReachTheListenerAndStreamStaysOpen() {
     QCOMPARE(listener.errors, QStringList{QStringLiteral("status unavailable")});
     rig.source->change({Kind::none});
     QTRY_COMPARE(listener.values, (QList<bool>{true, false}));
+}
+
+void TestConnectivityService::systemSourceAlwaysReportsAStatus() {
+    // With or without a backend on this machine, there is always a list to resolve.
+    QtNetworkStatusSource source;
+    QVERIFY(!source.currentKinds().isEmpty());
 }
 
 QTEST_MAIN(TestConnectivityService)
