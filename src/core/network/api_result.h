@@ -22,6 +22,14 @@ public:
         return result;
     }
 
+    // For a repository's catch (...): a Failure keeps its type, anything else becomes
+    // Failure("", unknown).
+    [[nodiscard]] static ApiResult fromException(const std::exception_ptr& error) {
+        ApiResult result;
+        result.m_failure = failureFromException(error);
+        return result;
+    }
+
     [[nodiscard]] bool isSuccess() const { return !m_failure; }
     [[nodiscard]] bool isFailure() const { return static_cast<bool>(m_failure); }
 
@@ -57,5 +65,45 @@ private:
     ApiResult() = default;
 
     std::optional<T> m_data;
+    std::shared_ptr<const Failure> m_failure;
+};
+
+// A result without a value, for operations that only succeed or fail.
+template <> class ApiResult<void> {
+public:
+    [[nodiscard]] static ApiResult success() { return ApiResult(); }
+    [[nodiscard]] static ApiResult failure(const Failure& failure) {
+        ApiResult result;
+        result.m_failure = failure.clone();
+        return result;
+    }
+    [[nodiscard]] static ApiResult fromException(const std::exception_ptr& error) {
+        ApiResult result;
+        result.m_failure = failureFromException(error);
+        return result;
+    }
+
+    [[nodiscard]] bool isSuccess() const { return !m_failure; }
+    [[nodiscard]] bool isFailure() const { return static_cast<bool>(m_failure); }
+    [[nodiscard]] const Failure& failure() const {
+        if (!m_failure) {
+            throw std::logic_error("ApiResult: no failure in a success");
+        }
+        return *m_failure;
+    }
+    template <class F> [[nodiscard]] const F* failureAs() const {
+        return dynamic_cast<const F*>(m_failure.get());
+    }
+    template <class OnSuccess, class OnFailure>
+    auto fold(OnSuccess&& onSuccess, OnFailure&& onFailure) const {
+        if (m_failure) {
+            return std::forward<OnFailure>(onFailure)(*m_failure);
+        }
+        return std::forward<OnSuccess>(onSuccess)();
+    }
+
+private:
+    ApiResult() = default;
+
     std::shared_ptr<const Failure> m_failure;
 };

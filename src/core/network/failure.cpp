@@ -50,3 +50,16 @@ bool Failure::operator==(const Failure& other) const {
            m_statusCode == other.m_statusCode && m_kind == other.m_kind &&
            m_fieldErrors == other.m_fieldErrors;
 }
+
+std::shared_ptr<const Failure> failureFromException(const std::exception_ptr& error) {
+    if (!error) {
+        return std::make_shared<Failure>();
+    }
+    try {
+        std::rethrow_exception(error);
+    } catch (const Failure& failure) {
+        return failure.clone();
+    } catch (...) {
+        return std::make_shared<Failure>();
+    }
+}

@@ -64,6 +64,9 @@ private:
     std::string m_what;
 };
 
+// The Failure behind an exception, type kept; any other exception becomes Failure("", unknown).
+[[nodiscard]] std::shared_ptr<const Failure> failureFromException(const std::exception_ptr& error);
+
 // Base for feature failures: class XFailure : public FailureSubtype<XFailure> { ... };
 template <class Derived, class Base = Failure> class FailureSubtype : public Base {
 public:

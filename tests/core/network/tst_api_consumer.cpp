@@ -316,6 +316,16 @@ void TestApiConsumer::apiResultKeepsFailureSubtype() {
     QVERIFY(caught->failureAs<RoleMismatchFailure>());
     QCOMPARE(caught->failureAs<RoleMismatchFailure>()->m_role, QStringLiteral("teacher"));
     QVERIFY(!(caught->failure() == Failure(QStringLiteral("wrong role"), FailureKind::badRequest)));
+
+    // What a repository's catch (...) does.
+    const auto fromSubtype = ApiResult<void>::fromException(
+        std::make_exception_ptr(RoleMismatchFailure(QStringLiteral("student"))));
+    QCOMPARE(fromSubtype.failureAs<RoleMismatchFailure>()->m_role, QStringLiteral("student"));
+    const auto fromOther =
+        ApiResult<QString>::fromException(std::make_exception_ptr(std::runtime_error("x")));
+    QVERIFY(fromOther.failure() == Failure());
+    QVERIFY(
+        ApiResult<void>::success().fold([] { return true; }, [](const Failure&) { return false; }));
 }
 
 void TestApiConsumer::baseUrlAcceptsHttpsOrLoopbackHttp_data() {

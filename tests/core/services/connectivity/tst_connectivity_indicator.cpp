@@ -17,7 +17,9 @@ using Kind = NetworkStatusSource::ConnectionKind;
 
 namespace {
 
-QCoro::Task<bool> serverUnreachable() { co_return false; }
+QCoro::Task<bool> serverUnreachable() {
+    co_return false;
+}
 
 std::shared_ptr<ConnectivityService> makeService(std::shared_ptr<FakeNetworkStatusSource> source) {
     return std::make_shared<ConnectivityService>(
@@ -66,7 +68,8 @@ private Q_SLOTS:
 
         source->change({Kind::none});
         QTRY_COMPARE(chip->property("text").toString(), QStringLiteral("Offline"));
-        QCOMPARE(chip->property("tone").value<QColor>(), chip->property("mutedColor").value<QColor>());
+        QCOMPARE(chip->property("tone").value<QColor>(),
+                 chip->property("mutedColor").value<QColor>());
 
         // Texts and colours come from whoever places the chip.
         chip->setProperty("offlineText", QStringLiteral("غير متصل"));
