@@ -112,6 +112,15 @@ public:
         }
         return total;
     }
+    [[nodiscard]] int openConnections() const {
+        int open = 0;
+        for (const auto& socket : m_sockets) {
+            if (socket && socket->state() == QAbstractSocket::ConnectedState) {
+                ++open;
+            }
+        }
+        return open;
+    }
     [[nodiscard]] int heldCount() const { return static_cast<int>(m_held.size()); }
 
     // Answers the oldest held request with `reply`.

@@ -70,6 +70,7 @@ private Q_SLOTS:
     void streamTruncatedBodyEndsWithError();
     void streamReceiveTimeoutCountsOnlyWhileReaderWaits();
     void streamCancelledMidBody();
+    void clientOrStreamMayGoAwayMidRequest();
 };
 
 void TestHttpClient::factoriesConfigureTheFourClients_data() {
@@ -438,6 +439,28 @@ void TestHttpClient::streamCancelledMidBody() {
     token->cancel();
     QTRY_VERIFY(pending->done);
     QCOMPARE(pending->errorAs<HttpError>()->kind(), HttpErrorKind::cancelled);
+}
+
+void TestHttpClient::clientOrStreamMayGoAwayMidRequest() {
+    LoopbackStub stub([](const StubRequest& r) {
+        return r.path == "/held"
+                   ? StubReply::hold()
+                   : StubReply::stall("HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\nabc");
+    });
+    auto client = HttpClients::raw();
+    auto outcome = launch(client->get(stub.baseUrl() + "/held"));
+    QTRY_COMPARE(stub.heldCount(), 1);
+    client.reset(); // the request keeps what it needs
+    stub.release(StubReply::status(200, "[1]"));
+    QTRY_VERIFY(outcome->done);
+    QCOMPARE(outcome->value->statusCode, 200);
+
+    // Dropping a stream closes its connection.
+    auto downloads = HttpClients::bookDownload();
+    auto stream = runTask(downloads->openStream(packageRequest(stub.baseUrl() + "/b")), 10s);
+    QCOMPARE(stub.openConnections(), 1);
+    stream.reset();
+    QTRY_COMPARE(stub.openConnections(), 0);
 }
 
 QTEST_MAIN(TestHttpClient)

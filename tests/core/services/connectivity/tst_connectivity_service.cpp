@@ -84,6 +84,7 @@ private Q_SLOTS:
     void osEventsResolveOneAtATimeInOrder();
     void listenersAreIndependentAndSeeNoDuplicates();
     void osErrorsReachTheListenerAndStreamStaysOpen();
+    void streamDroppedWhileProbing();
     void systemSourceAlwaysReportsAStatus();
 };
 
@@ -255,6 +256,17 @@ void TestConnectivityService::osErrorsReachTheListenerAndStreamStaysOpen() {
     QCOMPARE(listener.errors, QStringList{QStringLiteral("status unavailable")});
     rig.source->change({Kind::none});
     QTRY_COMPARE(listener.values, (QList<bool>{true, false}));
+}
+
+void TestConnectivityService::streamDroppedWhileProbing() {
+    LoopbackStub stub(holdFirstRequest());
+    Rig rig({Kind::none}, stub.baseUrl());
+    auto listener = std::make_unique<Listener>(*rig.service);
+    QTRY_COMPARE(stub.heldCount(), 1);
+    listener.reset();
+    stub.release(StubReply::status(404));
+    QTRY_COMPARE(*rig.probesFinished, 1);
+    QVERIFY(rig.timers->activeIntervals().empty());
 }
 
 void TestConnectivityService::systemSourceAlwaysReportsAStatus() {
