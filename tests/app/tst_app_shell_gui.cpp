@@ -1,3 +1,5 @@
+#include "core/cubit/locale_cubit.h"
+#include "core/cubit/theme_cubit.h"
 #include "core/di/service_locator.h"
 #include "core/di/service_registry.h"
 #include "core/router/app_router.h"
@@ -25,8 +27,45 @@ private:
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QQuickWindow* m_window = nullptr;
 
+    // Walks the visual tree: items made by a Repeater or a Loader are not QObject children.
+    static QQuickItem* findIn(QQuickItem* item, const QString& name) {
+        if (item->objectName() == name) {
+            return item;
+        }
+        for (QQuickItem* child : item->childItems()) {
+            if (QQuickItem* found = findIn(child, name)) {
+                return found;
+            }
+        }
+        return nullptr;
+    }
     QQuickItem* findItem(const char* name) const {
-        return m_window->contentItem()->findChild<QQuickItem*>(QLatin1String(name));
+        return findIn(m_window->contentItem(), QLatin1String(name));
+    }
+
+    // With TALLOWMERE_SCREENSHOTS=<folder>, saves the window in both languages and themes so a
+    // developer can look at it; restores Arabic and light afterwards.
+    void saveScreenshots(const QString& name) {
+        const QString folder = qEnvironmentVariable("TALLOWMERE_SCREENSHOTS");
+        if (folder.isEmpty()) {
+            return;
+        }
+        auto& registry = ServiceRegistry::instance();
+        auto locale = registry.get<LocaleCubit>();
+        auto theme = registry.get<ThemeCubit>();
+        for (auto lang : {SupportedLocale::en, SupportedLocale::ar}) {
+            for (auto pref : {AppThemePreference::light, AppThemePreference::dark}) {
+                runTask(locale->setLocale(lang));
+                runTask(theme->setTheme(pref));
+                QTest::qWait(400);
+                m_window->grabWindow().save(
+                    QStringLiteral("%1/%2_%3_%4.png")
+                        .arg(folder, name, SupportedLocales::name(lang),
+                             pref == AppThemePreference::dark ? "dark" : "light"));
+            }
+        }
+        runTask(locale->setLocale(SupportedLocale::ar));
+        runTask(theme->setTheme(AppThemePreference::light));
     }
 
 private Q_SLOTS:
@@ -36,9 +75,8 @@ private Q_SLOTS:
             QHash<QString, QString>{{"tallowmere.settings.locale", "ar"}});
         auto storage = m_storage;
         ServiceLocatorOptions options;
-        options.openLocalStorage = [storage]() -> QCoro::Task<std::shared_ptr<LocalStorageService>> {
-            co_return storage;
-        };
+        options.openLocalStorage =
+            [storage]() -> QCoro::Task<std::shared_ptr<LocalStorageService>> { co_return storage; };
         runTask(setupServiceLocator(options));
         auto& registry = ServiceRegistry::instance();
         m_router = std::make_shared<AppRouter>(registry.get<CurrentSessionService>().get());
@@ -89,6 +127,8 @@ private Q_SLOTS:
         QVERIFY(m_window->property("rightToLeft").toBool());
         QTRY_VERIFY(rail->isVisible());
         QTRY_VERIFY(rail->mapToScene(QPointF(0, 0)).x() > m_window->width() / 2.0);
+
+        saveScreenshots(QStringLiteral("home"));
 
         shell->setWidth(600);
         QTRY_VERIFY(rail->isVisible());

@@ -32,7 +32,8 @@ T runTask(QCoro::Task<T> task, std::chrono::milliseconds limit = std::chrono::se
     return std::move(*result);
 }
 
-inline void runTask(QCoro::Task<> task, std::chrono::milliseconds limit = std::chrono::seconds(30)) {
+inline void runTask(QCoro::Task<> task,
+                    std::chrono::milliseconds limit = std::chrono::seconds(30)) {
     bool done = false;
     std::exception_ptr error;
     auto wrapper = [&](QCoro::Task<> t) -> QCoro::Task<> {

@@ -14,7 +14,7 @@ AppThemePreference ThemePreferenceRepositoryImpl::load() const {
 }
 
 QCoro::Task<> ThemePreferenceRepositoryImpl::save(AppThemePreference preference) {
-    const QString name = preference == AppThemePreference::dark ? QStringLiteral("dark")
-                                                                : QStringLiteral("light");
+    const QString name =
+        preference == AppThemePreference::dark ? QStringLiteral("dark") : QStringLiteral("light");
     co_await m_storage->setString(storageKey, name);
 }

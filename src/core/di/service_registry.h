@@ -18,8 +18,7 @@ class ServiceRegistry {
 public:
     static ServiceRegistry& instance();
 
-    template <class T>
-    void registerSingleton(std::shared_ptr<T> object, const QString& name = {}) {
+    template <class T> void registerSingleton(std::shared_ptr<T> object, const QString& name = {}) {
         add<T>(name, Entry{Lifetime::Singleton, std::any(std::move(object)), {}});
     }
 
@@ -28,8 +27,7 @@ public:
         add<T>(name, Entry{Lifetime::LazySingleton, {}, std::any(std::move(make))});
     }
 
-    template <class T>
-    void registerFactory(std::function<std::unique_ptr<T>()> make) {
+    template <class T> void registerFactory(std::function<std::unique_ptr<T>()> make) {
         add<T>({}, Entry{Lifetime::Factory, {}, std::any(std::move(make))});
     }
 
@@ -39,8 +37,7 @@ public:
     }
 
     // Shared instance of a singleton row; throws std::logic_error for an unknown row.
-    template <class T>
-    [[nodiscard]] std::shared_ptr<T> get(const QString& name = {}) {
+    template <class T> [[nodiscard]] std::shared_ptr<T> get(const QString& name = {}) {
         Entry& entry = find<T>(name);
         if (entry.lifetime == Lifetime::LazySingleton && !entry.instance.has_value()) {
             auto make = std::any_cast<std::function<std::shared_ptr<T>()>>(entry.maker);
@@ -53,20 +50,17 @@ public:
     }
 
     // New object from a factory row; the caller owns it.
-    template <class T>
-    [[nodiscard]] std::unique_ptr<T> create() {
+    template <class T> [[nodiscard]] std::unique_ptr<T> create() {
         Entry& entry = find<T>({});
         return std::any_cast<std::function<std::unique_ptr<T>()>>(entry.maker)();
     }
 
-    template <class T, class P>
-    [[nodiscard]] std::unique_ptr<T> create(P param) {
+    template <class T, class P> [[nodiscard]] std::unique_ptr<T> create(P param) {
         Entry& entry = find<T>({});
         return std::any_cast<std::function<std::unique_ptr<T>(P)>>(entry.maker)(std::move(param));
     }
 
-    template <class T>
-    [[nodiscard]] bool isRegistered(const QString& name = {}) const {
+    template <class T> [[nodiscard]] bool isRegistered(const QString& name = {}) const {
         return m_entries.count(Key{std::type_index(typeid(T)), name}) > 0;
     }
 
@@ -82,8 +76,7 @@ private:
     };
     using Key = std::pair<std::type_index, QString>;
 
-    template <class T>
-    void add(const QString& name, Entry entry) {
+    template <class T> void add(const QString& name, Entry entry) {
         Key key{std::type_index(typeid(T)), name};
         if (m_entries.count(key) > 0) {
             throw std::logic_error("registry: row registered twice");
@@ -91,8 +84,7 @@ private:
         m_entries.emplace(std::move(key), std::move(entry));
     }
 
-    template <class T>
-    Entry& find(const QString& name) {
+    template <class T> Entry& find(const QString& name) {
         auto it = m_entries.find(Key{std::type_index(typeid(T)), name});
         if (it == m_entries.end()) {
             throw std::logic_error(std::string("registry: no row for ") + typeid(T).name());

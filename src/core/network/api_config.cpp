@@ -1,5 +1,7 @@
 #include "core/network/api_config.h"
 
+#include "core/utils/app_logger.h"
+
 #include <QDebug>
 #include <QHostAddress>
 #include <QUrl>
@@ -11,7 +13,7 @@
 namespace {
 
 void warn(const QString& message) {
-    qWarning().noquote() << QStringLiteral("[Network] ") + message;
+    AppLogger::w(message, QStringLiteral("NETWORK/config"));
 }
 
 bool isLoopbackHost(const QString& host) {

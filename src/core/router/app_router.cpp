@@ -45,7 +45,9 @@ void RouterPageModel::push(RouterPage page) {
     endInsertRows();
 }
 
-void RouterPageModel::popTop() { truncate(static_cast<int>(m_pages.size()) - 1); }
+void RouterPageModel::popTop() {
+    truncate(static_cast<int>(m_pages.size()) - 1);
+}
 
 void RouterPageModel::truncate(int count) {
     const int size = static_cast<int>(m_pages.size());
@@ -123,7 +125,9 @@ QVariantList AppRouter::branchPages() const {
     return list;
 }
 
-bool AppRouter::signedIn() const { return m_session && m_session->hasAccount(); }
+bool AppRouter::signedIn() const {
+    return m_session && m_session->hasAccount();
+}
 
 AppRouter::Resolved AppRouter::resolve(const QString& location) const {
     const QUrl url(location);
@@ -206,9 +210,13 @@ void AppRouter::showBranchRoute(const Resolved& resolved, bool keepShell) {
     Q_EMIT branchChanged();
 }
 
-void AppRouter::push(const QString& location) { navigate(location, true); }
+void AppRouter::push(const QString& location) {
+    navigate(location, true);
+}
 
-void AppRouter::go(const QString& location) { navigate(location, false); }
+void AppRouter::go(const QString& location) {
+    navigate(location, false);
+}
 
 void AppRouter::pop() {
     if (m_pages.rowCount() > 1) {

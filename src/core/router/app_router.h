@@ -26,7 +26,14 @@ struct RouterPage {
 class RouterPageModel : public QAbstractListModel {
     Q_OBJECT
 public:
-    enum Role { PageIdRole = Qt::UserRole + 1, ScreenRole, SourceRole, LocationRole, ParamsRole, QueryRole };
+    enum Role {
+        PageIdRole = Qt::UserRole + 1,
+        ScreenRole,
+        SourceRole,
+        LocationRole,
+        ParamsRole,
+        QueryRole
+    };
 
     using QAbstractListModel::QAbstractListModel;
     [[nodiscard]] int rowCount(const QModelIndex& parent = {}) const override;

@@ -7,9 +7,9 @@
 std::optional<QString> authRedirect(bool isSignedIn, const QString& path,
                                     const std::optional<QString>& roleQuery) {
     static const QStringList publicPaths{
-        QStringLiteral("/splash"),          QStringLiteral("/welcome"),
-        QStringLiteral("/login"),           QStringLiteral("/forgot-password"),
-        QStringLiteral("/register"),        QStringLiteral("/register/success"),
+        QStringLiteral("/splash"),   QStringLiteral("/welcome"),
+        QStringLiteral("/login"),    QStringLiteral("/forgot-password"),
+        QStringLiteral("/register"), QStringLiteral("/register/success"),
     };
     if (path == QLatin1String("/splash")) {
         return std::nullopt;

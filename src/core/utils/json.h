@@ -9,8 +9,12 @@
 using Json = nlohmann::ordered_json;
 
 namespace JsonText {
-inline QString toQString(const std::string& s) { return QString::fromStdString(s); }
-inline std::string toStd(const QString& s) { return s.toStdString(); }
+inline QString toQString(const std::string& s) {
+    return QString::fromStdString(s);
+}
+inline std::string toStd(const QString& s) {
+    return s.toStdString();
+}
 // Text form of a value: strings as they are, numbers and booleans as written in JSON.
 inline QString textForm(const Json& value) {
     if (value.is_string()) {

@@ -8,17 +8,17 @@ Item {
 
     property ConnectivityStatus status: ConnectivityStatus {}
 
-    property color successColor: "#2E6A3D"
-    property color mutedColor: "#6B7280"
-    property string onlineText: "Online"
-    property string offlineText: "Offline"
-    property string accessiblePrefix: "Connection status: "
+    property color successColor: Theme.success
+    property color mutedColor: Theme.muted
+    property string onlineText: Texts.s.connectivityOnline
+    property string offlineText: Texts.s.connectivityOffline
+    property string accessiblePrefix: Texts.s.connectivityStatusPrefix
     // With an icon font, its glyphs replace the drawn wifi icon.
-    property string iconFontFamily: ""
-    property string onlineIconText: ""
-    property string offlineIconText: ""
+    property string iconFontFamily: Theme.iconFamily
+    property string onlineIconText: Icons.glyph("wifi")
+    property string offlineIconText: Icons.glyph("wifi_off")
     property int iconSize: 14
-    property font textFont: Qt.font({ pixelSize: 12, weight: Font.Medium })
+    property font textFont: Theme.caption.font
 
     readonly property bool known: root.status !== null && root.status.known
     readonly property bool online: root.known && root.status.online

@@ -17,7 +17,10 @@ struct Param {
 class TestServiceRegistry : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void init() { ServiceRegistry::instance().reset(); Counter::made = 0; }
+    void init() {
+        ServiceRegistry::instance().reset();
+        Counter::made = 0;
+    }
     void cleanup() { ServiceRegistry::instance().reset(); }
 
     void lifetimes() {

@@ -1,5 +1,5 @@
-#include "core/router/auth_redirect.h"
 #include "core/router/app_router.h"
+#include "core/router/auth_redirect.h"
 #include "core/router/routes.h"
 #include "core/services/current_session_service.h"
 
@@ -12,21 +12,47 @@ private Q_SLOTS:
     void redirectRule_data() {
         QTest::addColumn<bool>("signedIn");
         QTest::addColumn<QString>("path");
-        QTest::addColumn<QString>("role"); // "<none>" for an absent query
+        QTest::addColumn<QString>("role");     // "<none>" for an absent query
         QTest::addColumn<QString>("expected"); // "" for no redirect
-        QTest::newRow("splash is never redirected") << false << "/splash" << "<none>" << "";
-        QTest::newRow("signed out private") << false << "/home" << "<none>" << "/welcome";
-        QTest::newRow("signed out reader") << false << "/reader/7" << "<none>" << "/welcome";
-        QTest::newRow("signed out login student") << false << "/login" << "student" << "";
-        QTest::newRow("login without role") << false << "/login" << "<none>" << "/welcome";
-        QTest::newRow("login admin") << false << "/login" << "admin" << "/welcome";
-        QTest::newRow("login capital Teacher") << false << "/login" << "Teacher" << "/welcome";
-        QTest::newRow("register without role") << false << "/register" << "<none>" << "/welcome";
-        QTest::newRow("forgot password any role") << false << "/forgot-password" << "x" << "";
-        QTest::newRow("signed in login") << true << "/login" << "teacher" << "/home";
-        QTest::newRow("signed in welcome") << true << "/welcome" << "<none>" << "/home";
-        QTest::newRow("signed in register") << true << "/register" << "student" << "";
-        QTest::newRow("signed in library") << true << "/library" << "<none>" << "";
+        QTest::newRow("splash is never redirected") << false << "/splash"
+                                                    << "<none>"
+                                                    << "";
+        QTest::newRow("signed out private") << false << "/home"
+                                            << "<none>"
+                                            << "/welcome";
+        QTest::newRow("signed out reader") << false << "/reader/7"
+                                           << "<none>"
+                                           << "/welcome";
+        QTest::newRow("signed out login student") << false << "/login"
+                                                  << "student"
+                                                  << "";
+        QTest::newRow("login without role") << false << "/login"
+                                            << "<none>"
+                                            << "/welcome";
+        QTest::newRow("login admin") << false << "/login"
+                                     << "admin"
+                                     << "/welcome";
+        QTest::newRow("login capital Teacher") << false << "/login"
+                                               << "Teacher"
+                                               << "/welcome";
+        QTest::newRow("register without role") << false << "/register"
+                                               << "<none>"
+                                               << "/welcome";
+        QTest::newRow("forgot password any role") << false << "/forgot-password"
+                                                  << "x"
+                                                  << "";
+        QTest::newRow("signed in login") << true << "/login"
+                                         << "teacher"
+                                         << "/home";
+        QTest::newRow("signed in welcome") << true << "/welcome"
+                                           << "<none>"
+                                           << "/home";
+        QTest::newRow("signed in register") << true << "/register"
+                                            << "student"
+                                            << "";
+        QTest::newRow("signed in library") << true << "/library"
+                                           << "<none>"
+                                           << "";
     }
     void redirectRule() {
         QFETCH(bool, signedIn);
