@@ -2,6 +2,9 @@
 #include "core/di/service_registry.h"
 #include "core/router/app_router.h"
 #include "core/services/current_session_service.h"
+#include "core/services/diagnostics/diagnostic_log_service.h"
+#include "core/utils/app_paths.h"
+#include "core/utils/diagnostic_log_hooks.h"
 #include "core/utils/window_setup.h"
 
 #include <QCoro/QCoroTask>
@@ -15,7 +18,17 @@ Q_IMPORT_QML_PLUGIN(TallowmereKitPlugin)
 
 namespace {
 
+// Opening the log never fails: without a file the program simply runs unlogged.
+QCoro::Task<> startDiagnosticLog() {
+    auto log = DiagnosticLogService::createDefault();
+    auto opening = log->open();
+    co_await std::move(opening);
+    installDiagnosticLogHooks(log, QStringLiteral(TALLOWMERE_VERSION));
+}
+
 QCoro::Task<> startUp() {
+    auto logStarted = startDiagnosticLog();
+    co_await std::move(logStarted);
     auto services = setupServiceLocator();
     co_await std::move(services);
 }
@@ -24,8 +37,7 @@ QCoro::Task<> startUp() {
 
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
-    QGuiApplication::setOrganizationName(QStringLiteral("Tallowmere"));
-    QGuiApplication::setApplicationName(QStringLiteral("Tallowmere Books"));
+    AppPaths::applyApplicationIdentity();
     QGuiApplication::setApplicationVersion(QStringLiteral(TALLOWMERE_VERSION));
 
     QCoro::waitFor(startUp());

@@ -4,7 +4,9 @@
 #include "core/cubit/theme_cubit.h"
 #include "core/di/service_registry.h"
 #include "core/services/current_session_service.h"
+#include "core/services/storage/keychain_secure_token_storage.h"
 #include "core/services/storage/local_storage_service.h"
+#include "core/services/storage/sqlite_local_storage_service.h"
 
 QCoro::Task<> setupServiceLocator(ServiceLocatorOptions options) {
     auto& registry = ServiceRegistry::instance();
@@ -12,7 +14,8 @@ QCoro::Task<> setupServiceLocator(ServiceLocatorOptions options) {
     registry.registerLazySingleton<CurrentSessionService>(
         [] { return std::make_shared<CurrentSessionService>(); });
 
-    auto openStore = options.openLocalStorage();
+    auto openStore = options.openLocalStorage ? options.openLocalStorage()
+                                              : SqliteLocalStorageService::createDefault();
     std::shared_ptr<LocalStorageService> storage = co_await std::move(openStore);
     registry.registerSingleton<LocalStorageService>(storage);
 
@@ -30,4 +33,7 @@ QCoro::Task<> setupServiceLocator(ServiceLocatorOptions options) {
     registry.registerLazySingleton<ThemeCubit>([&registry] {
         return std::make_shared<ThemeCubit>(registry.get<ThemePreferenceRepository>());
     });
+
+    registry.registerLazySingleton<SecureTokenStorage>(
+        [] { return std::make_shared<KeychainSecureTokenStorage>(); });
 }

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <optional>
+#include <stdexcept>
 
 // The OS-protected secret store (bearer token, offline credentials). No cache: every read
 // asks the store. Errors of the store reach the caller as SecureStorageError.
