@@ -2,6 +2,7 @@
 #include "core/di/service_registry.h"
 #include "core/router/app_router.h"
 #include "core/services/current_session_service.h"
+#include "core/theme/kit_setup.h"
 #include "core/services/diagnostics/diagnostic_log_service.h"
 #include "core/utils/app_paths.h"
 #include "core/utils/diagnostic_log_hooks.h"
@@ -41,6 +42,7 @@ int main(int argc, char** argv) {
     QGuiApplication::setApplicationVersion(QStringLiteral(TALLOWMERE_VERSION));
 
     QCoro::waitFor(startUp());
+    KitSetup::loadFonts();
 
     auto& registry = ServiceRegistry::instance();
     auto router = std::make_shared<AppRouter>(registry.get<CurrentSessionService>().get());

@@ -25,11 +25,7 @@ ApplicationWindow {
 
     Binding { target: Theme; property: "dark"; value: ThemeCubit.state.dark }
     Binding { target: Texts; property: "locale"; value: LocaleCubit.state.name }
-    Binding {
-        target: Theme
-        property: "scale"
-        value: Math.max(0.8, Math.min(window.width / 1280, window.height / 800))
-    }
+    Binding { target: Theme; property: "scale"; value: Theme.scaleFor(window.width, window.height) }
 
     Item {
         id: pageHost
@@ -55,8 +51,12 @@ ApplicationWindow {
         }
     }
 
-    AppToastHost {
-        id: toastHost
+    AppToast {
         anchors.fill: parent
+    }
+
+    Component.onCompleted: {
+        if (!StorageStatus.persistent)
+            Toasts.showInfo(Texts.t("storageNotPersistent"))
     }
 }

@@ -14,25 +14,21 @@ Item {
 
     Column {
         anchors.centerIn: parent
-        spacing: Theme.spacingLg
-        width: Math.min(parent.width - 2 * Theme.spacingXxl, 520)
+        spacing: Theme.spacing.lg
+        width: Math.min(parent.width - 2 * Theme.spacing.xxl, 520)
 
-        Text {
+        AppText {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             text: root.screenTitle
-            font.family: Theme.displayFamily
-            font.pixelSize: Theme.titleMedium.pixelSize
-            font.weight: Font.DemiBold
-            color: Theme.textOnSurface
+            textStyle: Theme.titleMedium
         }
-        Text {
+        AppText {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             text: Texts.s.comingSoon
-            font.family: Theme.bodyFamily
-            font.pixelSize: Theme.bodyLarge.pixelSize
+            textStyle: Theme.bodyLarge
             color: Theme.muted
         }
     }

@@ -11,7 +11,9 @@ QLocale locale(SupportedLocale locale) {
                                          : QLocale(QLocale::English, QLocale::UnitedStates);
 }
 
-bool isRightToLeft(SupportedLocale locale) { return locale == SupportedLocale::ar; }
+bool isRightToLeft(SupportedLocale locale) {
+    return locale == SupportedLocale::ar;
+}
 
 SupportedLocale fromLocale(const QLocale& locale) {
     const QString code = locale.name().section(QLatin1Char('_'), 0, 0);

@@ -8,6 +8,7 @@ import Tallowmere.App
 // 600 px and wider: navigation rail; narrower: top bar with a drawer.
 Item {
     id: root
+    objectName: "appNavShell"
 
     property string location
     property var params: ({})
@@ -15,9 +16,9 @@ Item {
 
     readonly property bool railLayout: root.width >= 600
     readonly property var destinations: [
-        { label: Texts.s.navHome, icon: "home" },
-        { label: Texts.s.navMyBooks, icon: "menu_book" },
-        { label: Texts.s.navProfile, icon: "person" }
+        { label: Texts.s.navHome, iconName: "home" },
+        { label: Texts.s.navMyBooks, iconName: "menu_book" },
+        { label: Texts.s.navProfile, iconName: "person" }
     ]
 
     function select(index) {
@@ -31,6 +32,7 @@ Item {
         // Navigation rail
         Rectangle {
             id: rail
+            objectName: "navigationRail"
             visible: root.railLayout
             Layout.fillHeight: true
             Layout.preferredWidth: 96
@@ -38,9 +40,9 @@ Item {
 
             Column {
                 anchors.top: parent.top
-                anchors.topMargin: Theme.spacingLg
+                anchors.topMargin: Theme.spacing.lg
                 anchors.horizontalCenter: parent.horizontalCenter
-                spacing: Theme.spacingSm
+                spacing: Theme.spacing.sm
                 width: parent.width
 
                 AppLogo {
@@ -53,7 +55,7 @@ Item {
                     objectName: "connectivityIndicator"
                     anchors.horizontalCenter: parent.horizontalCenter
                 }
-                Item { width: 1; height: Theme.spacingLg }
+                Item { width: 1; height: Theme.spacing.lg }
 
                 Repeater {
                     model: root.destinations
@@ -62,7 +64,7 @@ Item {
                         required property int index
                         anchors.horizontalCenter: parent.horizontalCenter
                         label: modelData.label
-                        iconName: modelData.icon
+                        iconName: modelData.iconName
                         selected: AppRouter.branchIndex === index
                         onActivated: root.select(index)
                     }
@@ -82,6 +84,7 @@ Item {
             spacing: 0
 
             AppAppBar {
+                objectName: "shellAppBar"
                 visible: !root.railLayout
                 Layout.fillWidth: true
                 title: root.destinations[AppRouter.branchIndex].label
@@ -113,7 +116,7 @@ Item {
     AppNavigationDrawer {
         id: drawer
         height: root.height
-        destinations: root.destinations
+        model: root.destinations
         currentIndex: AppRouter.branchIndex
         onDestinationSelected: index => root.select(index)
     }

@@ -26,7 +26,7 @@ Item {
         height: 32
         radius: 12
         color: root.selected ? Theme.primaryContainer
-                             : (mouse.containsMouse || root.activeFocus ? Theme.hoverOverlay : "transparent")
+                             : (mouse.containsMouse || root.activeFocus ? Theme.alpha(Theme.textOnSurface, 0.08) : "transparent")
         AppIcon {
             anchors.centerIn: parent
             name: root.iconName
@@ -41,7 +41,7 @@ Item {
         anchors.horizontalCenter: parent.horizontalCenter
         text: root.label
         font.family: Theme.bodyFamily
-        font.pixelSize: Theme.labelMedium.pixelSize - 2
+        font.pixelSize: Theme.caption.pixelSize
         font.weight: root.selected ? 600 : 500
         color: root.selected ? Theme.primary : Theme.textOnSurfaceVariant
     }

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "core/utils/json.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include <optional>
+
+// What the remote data sources call. Paths are relative to the API base URL ("/api/settings").
+// Every error arrives as a thrown Failure.
+class ApiConsumer {
+public:
+    virtual ~ApiConsumer() = default;
+    // The decoded body of a 2xx answer, unchanged (the envelope is not looked at here).
+    virtual QCoro::Task<Json> get(QString path) = 0;
+    // data, when given, is sent as the JSON body.
+    virtual QCoro::Task<Json> post(QString path, std::optional<Json> data = std::nullopt) = 0;
+};

@@ -1,0 +1,77 @@
+import QtQuick
+import Tallowmere.Kit
+
+// A card on the surface colour with a soft shadow. A `tappable` card emits `clicked` (mouse,
+// Space or Enter) and lifts by 2 units while hovered, over 180 ms, or at once with reduced motion.
+Item {
+    id: root
+
+    property bool tappable: false
+    property real padding: Theme.spacing.lg
+    property color color: Theme.surface
+    readonly property bool hovered: hoverArea.containsMouse
+    readonly property real lift: root.tappable && root.hovered ? Theme.px(2) : 0
+    default property alias content: body.data
+    signal clicked()
+
+    implicitWidth: body.childrenRect.width + 2 * root.padding
+    implicitHeight: body.childrenRect.height + 2 * root.padding
+    activeFocusOnTab: root.tappable
+    Accessible.role: root.tappable ? Accessible.Button : Accessible.Pane
+
+    Keys.onPressed: event => {
+        if (root.tappable && (event.key === Qt.Key_Space || event.key === Qt.Key_Return
+                              || event.key === Qt.Key_Enter)) {
+            event.accepted = true
+            root.clicked()
+        }
+    }
+
+    Item {
+        id: frame
+        objectName: "cardFrame"
+        width: root.width
+        height: root.height
+        y: -root.lift
+        Behavior on y {
+            enabled: !Theme.reducedMotion
+            NumberAnimation { duration: 180; easing.type: Easing.OutCubic }
+        }
+
+        // Two layers of translucent shadow stand in for a blur.
+        Rectangle {
+            anchors.fill: parent
+            anchors.topMargin: root.hovered && root.tappable ? 4 : 2
+            anchors.bottomMargin: root.hovered && root.tappable ? -6 : -3
+            radius: Theme.radius.md
+            color: Theme.alpha(Theme.shadow, Theme.dark ? 0.35 : (root.hovered && root.tappable ? 0.10 : 0.06))
+        }
+        Rectangle {
+            anchors.fill: parent
+            anchors.bottomMargin: -1
+            radius: Theme.radius.md
+            color: Theme.alpha(Theme.shadow, Theme.dark ? 0.25 : 0.05)
+        }
+        Rectangle {
+            anchors.fill: parent
+            radius: Theme.radius.md
+            color: root.color
+            border.width: root.activeFocus ? 2 : 1
+            border.color: root.activeFocus ? Theme.primary : Theme.alpha(Theme.outline, 0.6)
+        }
+        Item {
+            id: body
+            anchors.fill: parent
+            anchors.margins: root.padding
+        }
+    }
+
+    MouseArea {
+        id: hoverArea
+        anchors.fill: parent
+        hoverEnabled: true
+        enabled: root.tappable
+        cursorShape: root.tappable ? Qt.PointingHandCursor : Qt.ArrowCursor
+        onClicked: root.clicked()
+    }
+}

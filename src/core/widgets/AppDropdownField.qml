@@ -1,0 +1,110 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Tallowmere.Kit
+
+// A labelled choice field. `model` is a list of { value, label }; `value` is the chosen value
+// (undefined for none). `activated(value)` reports a choice by the user.
+ColumnLayout {
+    id: root
+
+    property string label
+    property string hint
+    property var model: []
+    property var value
+    property string errorText
+    signal activated(var value)
+
+    spacing: Theme.spacing.xs
+
+    function indexOfValue(v) {
+        for (let i = 0; i < root.model.length; ++i) {
+            if (root.model[i].value === v)
+                return i
+        }
+        return -1
+    }
+
+    AppText {
+        text: root.label
+        textStyle: Theme.labelMedium
+        visible: root.label !== ""
+        Layout.fillWidth: true
+    }
+
+    ComboBox {
+        id: combo
+        Layout.fillWidth: true
+        implicitHeight: Theme.px(48)
+        model: root.model
+        textRole: "label"
+        valueRole: "value"
+        currentIndex: root.indexOfValue(root.value)
+        displayText: currentIndex < 0 ? root.hint : currentText
+        font: Theme.bodyLarge.font
+        Accessible.name: root.label
+        onActivated: index => root.activated(root.model[index].value)
+
+        background: Rectangle {
+            radius: Theme.radius.md
+            color: Theme.surface
+            border.width: combo.activeFocus || root.errorText !== "" ? 1.5 : 1
+            border.color: root.errorText !== "" ? Theme.error
+                        : combo.activeFocus ? Theme.primary : Theme.outline
+        }
+        contentItem: AppText {
+            leftPadding: Theme.spacing.md
+            rightPadding: Theme.spacing.md
+            text: combo.displayText
+            color: combo.currentIndex < 0 ? Theme.alpha(Theme.textOnSurface, 0.5) : Theme.textOnSurface
+            wrapMode: Text.NoWrap
+            elide: Text.ElideRight
+        }
+        indicator: AppIcon {
+            name: "expand_more"
+            size: Theme.px(22)
+            color: Theme.textOnSurfaceVariant
+            x: combo.mirrored ? Theme.spacing.sm : combo.width - width - Theme.spacing.sm
+            y: (combo.height - height) / 2
+        }
+        delegate: ItemDelegate {
+            required property var modelData
+            required property int index
+            width: combo.width
+            highlighted: combo.highlightedIndex === index
+            contentItem: AppText {
+                text: modelData.label
+                wrapMode: Text.NoWrap
+                elide: Text.ElideRight
+            }
+            background: Rectangle {
+                color: parent.highlighted ? Theme.alpha(Theme.primary, 0.10) : "transparent"
+            }
+        }
+        popup: Popup {
+            y: combo.height + Theme.spacing.xs
+            width: combo.width
+            implicitHeight: Math.min(contentItem.implicitHeight + 2 * padding, Theme.px(320))
+            padding: Theme.spacing.xs
+            contentItem: ListView {
+                clip: true
+                implicitHeight: contentHeight
+                model: combo.popup.visible ? combo.delegateModel : null
+                currentIndex: combo.highlightedIndex
+            }
+            background: Rectangle {
+                color: Theme.surfaceContainerLow
+                radius: Theme.radius.md
+                border.color: Theme.outlineVariant
+            }
+        }
+    }
+
+    AppText {
+        text: root.errorText
+        textStyle: Theme.caption
+        color: Theme.error
+        visible: text !== ""
+        Layout.fillWidth: true
+    }
+}

@@ -1,0 +1,284 @@
+#include "core/theme/kit_setup.h"
+#include "core/theme/texts_model.h"
+
+#include <QColor>
+#include <QFontDatabase>
+#include <QQmlApplicationEngine>
+#include <QQmlComponent>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <QtQml/QQmlExtensionPlugin>
+
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(TallowmereKitPlugin)
+
+namespace {
+
+const QByteArray scene = R"(
+import QtQuick
+import Tallowmere.Kit
+
+Window {
+    id: win
+    // The singletons, as the test reaches them.
+    readonly property QtObject theme: Theme
+    readonly property QtObject texts: Texts
+    readonly property QtObject toasts: Toasts
+    width: 640
+    height: 480
+    visible: true
+    property int presses: 0
+    property var answers: []
+
+    AppButton {
+        objectName: "button"
+        x: 20; y: 20
+        text: Texts.s.retry
+        onClicked: win.presses++
+    }
+    AppCard { objectName: "card"; tappable: true; x: 300; y: 300; width: 200; height: 100 }
+    AppBadge { objectName: "badge"; x: 20; y: 80; variant: "success"; text: "Done" }
+    AppSkeletonizer {
+        objectName: "skeleton"
+        x: 20; y: 120; width: 200; height: 40
+        AppText { text: "Hidden while loading" }
+    }
+    AppDialog {
+        objectName: "dialog"
+        variant: "confirm"
+        title: "Delete?"
+        confirmLabel: "Delete"
+        onAnswered: result => win.answers = win.answers.concat([result === undefined ? "nothing" : result])
+    }
+    AppSearchableDropdownField {
+        objectName: "search"
+        x: 300; y: 20; width: 240
+        model: [{ value: 1, label: "Cairo" }, { value: 2, label: "Giza" }, { value: 3, label: "Alexandria" }]
+    }
+    AppNavigationDrawer {
+        objectName: "drawer"
+        property var events: []
+        onDestinationSelected: index => events = events.concat(["selected " + index + (opened ? " while open" : "")])
+        onAboutToHide: events = events.concat(["closing"])
+    }
+    AppToast { objectName: "toast"; anchors.fill: parent }
+}
+)";
+
+} // namespace
+
+class TestKitControls : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    QQuickWindow* m_window = nullptr;
+
+    QObject* singleton(const char* name) { return m_window->property(name).value<QObject*>(); }
+    QQuickItem* item(const char* name) { return m_window->findChild<QQuickItem*>(name); }
+
+private Q_SLOTS:
+    void initTestCase() {
+        const QStringList families = KitSetup::loadFonts();
+        QVERIFY(families.contains(KitSetup::bodyFamily));
+        QVERIFY(families.contains(KitSetup::displayFamily));
+        QVERIFY(families.contains(KitSetup::iconFamily));
+        QVERIFY(families.contains(KitSetup::filledIconFamily));
+    }
+
+    void init() {
+        m_engine = std::make_unique<QQmlApplicationEngine>();
+        m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        m_engine->loadData(scene);
+        QCOMPARE(m_engine->rootObjects().size(), 1);
+        m_window = qobject_cast<QQuickWindow*>(m_engine->rootObjects().first());
+        QVERIFY(m_window);
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        // Escape closes popups through a shortcut, which needs the window to be active.
+        m_window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
+    }
+
+    void cleanup() {
+        m_engine.reset();
+        m_window = nullptr;
+    }
+
+    void loadingButtonIgnoresPresses() {
+        QQuickItem* button = item("button");
+        QVERIFY(button);
+        const QPoint centre =
+            button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint();
+        button->setProperty("loading", true);
+        button->forceActiveFocus();
+        QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, centre);
+        QTest::keyClick(m_window, Qt::Key_Space);
+        QTest::keyClick(m_window, Qt::Key_Return);
+        QCOMPARE(m_window->property("presses").toInt(), 0);
+
+        button->setProperty("loading", false);
+        QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, centre);
+        QTest::keyClick(m_window, Qt::Key_Return);
+        QCOMPARE(m_window->property("presses").toInt(), 2);
+
+        button->setProperty("hasAction", false);
+        QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, centre);
+        QCOMPARE(m_window->property("presses").toInt(), 2);
+    }
+
+    void secondToastReplacesFirst() {
+        QQuickItem* toast = item("toast");
+        QVERIFY(toast);
+        QMetaObject::invokeMethod(toast, "showSuccess", Q_ARG(QVariant, QStringLiteral("Saved")));
+        QCOMPARE(toast->property("currentMessage").toString(), QStringLiteral("Saved"));
+        // Through the Toasts singleton, as a screen would ask.
+        QMetaObject::invokeMethod(singleton("toasts"), "showError",
+                                  Q_ARG(QString, QStringLiteral("Failed")));
+        QCOMPARE(toast->property("shown").toBool(), true);
+        QCOMPARE(toast->property("currentMessage").toString(), QStringLiteral("Failed"));
+        QCOMPARE(toast->property("currentKind").toString(), QStringLiteral("error"));
+    }
+
+    void darkBadgeUsesDarkSecondary() {
+        QObject* theme = singleton("theme");
+        QVERIFY(theme);
+        QQuickItem* badge = item("badge");
+        QCOMPARE(badge->property("tone").value<QColor>(), QColor(QStringLiteral("#7A9B57")));
+        theme->setProperty("dark", true);
+        QTRY_COMPARE(badge->property("tone").value<QColor>(), QColor(QStringLiteral("#B2D18C")));
+        theme->setProperty("dark", false);
+        QTRY_COMPARE(badge->property("tone").value<QColor>(), QColor(QStringLiteral("#7A9B57")));
+    }
+
+    // Every colour role of the dark theme is set, and the text-on colours are readable, not black.
+    void darkThemeColoursAreNotBlack() {
+        QObject* theme = singleton("theme");
+        theme->setProperty("dark", true);
+        const QVariantMap scheme = theme->property("scheme").toMap();
+        QVERIFY(scheme.size() > 30);
+        for (auto it = scheme.cbegin(); it != scheme.cend(); ++it) {
+            const QColor color = it.value().value<QColor>();
+            QVERIFY2(color.isValid(), qPrintable(it.key()));
+            if (it.key() == QLatin1String("shadow") || it.key() == QLatin1String("scrim")) {
+                continue;
+            }
+            QVERIFY2(color != QColor(Qt::black), qPrintable(it.key()));
+            // Each role is also a property of the theme, under the same name.
+            QTRY_COMPARE_WITH_TIMEOUT(
+                theme->property(it.key().toLatin1().constData()).value<QColor>(), color, 2000);
+        }
+        for (const char* role : {"textOnPrimary", "textOnSurface", "textOnSecondaryContainer",
+                                 "textOnInverseSurface", "textOnError"}) {
+            QVERIFY2(theme->property(role).value<QColor>().lightnessF() > 0.0, role);
+        }
+        theme->setProperty("dark", false);
+    }
+
+    void reducedMotionStillsTheSkeleton() {
+        QObject* theme = singleton("theme");
+        QQuickItem* band = item("skeleton")->findChild<QQuickItem*>("shimmerBand");
+        QVERIFY(band);
+        QVERIFY(band->isVisible());
+        theme->setProperty("reducedMotion", true);
+        QVERIFY(!band->isVisible());
+        theme->setProperty("reducedMotion", false);
+    }
+
+    // A tappable card lifts by 2 units under the pointer: animated, or at once with reduced motion.
+    void cardLiftFollowsReducedMotion() {
+        QObject* theme = singleton("theme");
+        QQuickItem* card = item("card");
+        QQuickItem* frame = card->findChild<QQuickItem*>("cardFrame");
+        QVERIFY(frame);
+        const QPoint inside = card->mapToScene(QPointF(100, 50)).toPoint();
+        const QPoint outside(5, 470);
+
+        QTest::mouseMove(m_window, inside);
+        QTRY_VERIFY(card->property("hovered").toBool());
+        QTRY_COMPARE(frame->y(), -2.0);
+        QTest::mouseMove(m_window, outside);
+        QTRY_COMPARE(frame->y(), 0.0);
+
+        theme->setProperty("reducedMotion", true);
+        QTest::mouseMove(m_window, inside);
+        QTRY_VERIFY(card->property("hovered").toBool());
+        QCOMPARE(frame->y(), -2.0);
+        QTest::mouseMove(m_window, outside);
+        QTRY_VERIFY(!card->property("hovered").toBool());
+        QCOMPARE(frame->y(), 0.0);
+        theme->setProperty("reducedMotion", false);
+    }
+
+    void textsFollowTheLanguage() {
+        auto* texts = qobject_cast<TextsModel*>(singleton("texts"));
+        QVERIFY(texts);
+        QQuickItem* button = item("button");
+        QCOMPARE(button->property("text").toString(), QStringLiteral("Retry"));
+        texts->setLocale(QStringLiteral("ar"));
+        QVERIFY(texts->rightToLeft());
+        QCOMPARE(button->property("text").toString(), QStringLiteral("إعادة المحاولة"));
+        QCOMPARE(texts->libraryBooksCount(2), QStringLiteral("كتابان في مكتبتك"));
+        texts->setLocale(QStringLiteral("en"));
+        QCOMPARE(button->property("text").toString(), QStringLiteral("Retry"));
+    }
+
+    // Typing filters by label, case-insensitively; a value set from outside resets the text.
+    void searchableDropdownFilters() {
+        QQuickItem* search = item("search");
+        QVERIFY(search);
+        auto* field = search->findChild<QQuickItem*>("searchInput");
+        QVERIFY(field);
+        field->setProperty("text", QStringLiteral("a"));
+        QCOMPARE(search->property("filtered").toList().size(), 3);
+        field->setProperty("text", QStringLiteral("GI"));
+        const QVariantList filtered = search->property("filtered").toList();
+        QCOMPARE(filtered.size(), 1);
+        QCOMPARE(filtered.first().toMap().value("label").toString(), QStringLiteral("Giza"));
+        search->setProperty("value", 3);
+        QCOMPARE(field->property("text").toString(), QStringLiteral("Alexandria"));
+        QCOMPARE(search->property("filtered").toList().size(), 3);
+        search->setProperty("value", QVariant());
+        QCOMPARE(field->property("text").toString(), QString());
+    }
+
+    void drawerClosesBeforeSwitching() {
+        QObject* drawer = m_window->findChild<QObject*>("drawer");
+        QVERIFY(drawer);
+        QCOMPARE(drawer->property("model").toList().size(), 3);
+        QMetaObject::invokeMethod(drawer, "open");
+        QTRY_VERIFY(drawer->property("opened").toBool());
+        QMetaObject::invokeMethod(drawer, "select", Q_ARG(QVariant, 2));
+        QCOMPARE(drawer->property("events").toList(),
+                 QVariantList({QStringLiteral("closing"), QStringLiteral("selected 2")}));
+        QTRY_VERIFY(!drawer->property("visible").toBool());
+    }
+
+    void confirmDialogAnswers() {
+        QObject* dialog = m_window->findChild<QObject*>("dialog");
+        QVERIFY(dialog);
+        QMetaObject::invokeMethod(dialog, "open");
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+
+        QMetaObject::invokeMethod(dialog, "open");
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        auto* confirm = m_window->findChild<QQuickItem*>("dialogConfirm");
+        QVERIFY(confirm);
+        QMetaObject::invokeMethod(confirm, "clicked");
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+
+        QMetaObject::invokeMethod(dialog, "open");
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        QMetaObject::invokeMethod(m_window->findChild<QQuickItem*>("dialogCancel"), "clicked");
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+
+        const QVariantList answers = m_window->property("answers").toList();
+        QCOMPARE(answers, QVariantList({QStringLiteral("nothing"), true, false}));
+    }
+};
+
+QTEST_MAIN(TestKitControls)
+#include "tst_kit_controls_gui.moc"
