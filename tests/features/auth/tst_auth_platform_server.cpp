@@ -113,6 +113,45 @@ private Q_SLOTS:
         QVERIFY(m_secretStore->values.keys() == QStringList({OfflineCredentialStore::storageKey}));
     }
 
+    // The server may lay the same sign-in answer out in several ways.
+    void everyAnswerLayoutSignsIn_data() {
+        QTest::addColumn<QString>("variant");
+        QTest::newRow("without envelope") << "bare";
+        QTest::newRow("access_token and account") << "access_token";
+        QTest::newRow("user record as data") << "flat_data";
+        QTest::newRow("type under role") << "role_key";
+        QTest::newRow("ids as text") << "text_ids";
+    }
+    void everyAnswerLayoutSignsIn() {
+        QFETCH(QString, variant);
+        QVERIFY(m_server->setFault("POST", "/api/auth/login",
+                                   QJsonObject{{"type", "shape"}, {"variant", variant}}));
+        const auto result = login(UserRole::teacher, QStringLiteral("sara.teacher"), "Sara@12345");
+        QVERIFY2(result.isSuccess(),
+                 qPrintable(result.isFailure() ? result.failure().message() : QString()));
+        QCOMPARE(result.data().id, QStringLiteral("3"));
+        QCOMPARE(result.data().role, UserRole::teacher);
+        QCOMPARE(result.data().fullName, QStringLiteral("Sara Mahmoud"));
+        QCOMPARE(result.data().zoneId, std::optional<qint64>(2));
+        QVERIFY(tokenWorks());
+    }
+
+    void refusedAnswersKeepTheEarlierSession() {
+        QVERIFY(login(UserRole::student, monaEmail, monaPassword).isSuccess());
+        QVERIFY(m_server->setFault(
+            "POST", "/api/auth/login",
+            QJsonObject{{"type", "status_false"}, {"message", "Sign-in is paused"}}));
+        const auto refused = login(UserRole::student, monaEmail, monaPassword);
+        QVERIFY(refused.isFailure());
+        QCOMPARE(refused.failure().kind(), FailureKind::badRequest);
+        QCOMPARE(refused.failure().message(), QStringLiteral("Sign-in is paused"));
+
+        QVERIFY(m_server->setFault("POST", "/api/auth/login", QJsonObject{{"type", "html"}}));
+        QVERIFY(login(UserRole::student, monaEmail, monaPassword).isFailure());
+        QVERIFY(m_local->hasSession());
+        QVERIFY(tokenWorks());
+    }
+
     void signOutEndsTheTokenOnTheServer() {
         QVERIFY(login(UserRole::student, monaEmail, monaPassword).isSuccess());
         const QString token = *m_local->token();
