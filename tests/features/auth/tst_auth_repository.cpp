@@ -191,6 +191,18 @@ private Q_SLOTS:
         QVERIFY(!runTask(m_offline->hasAny()));
     }
 
+    void brokenSecretStoreLeavesNoHalfSession() {
+        m_api->answerWith(teacherAnswer());
+        m_secretStore->failWrites = true;
+        LogCapture log;
+        const auto result = login(UserRole::teacher, true);
+        QVERIFY(result.isFailure());
+        QCOMPARE(result.failure().kind(), FailureKind::unknown);
+        QVERIFY(!m_local->hasSession());
+        QVERIFY(!m_local->account().has_value());
+        QVERIFY(m_localStore->values.isEmpty());
+    }
+
     void logoutNeverFails() {
         signInRemembered();
         m_api->failWith(Failure(QString(), FailureKind::network));

@@ -42,6 +42,7 @@ AuthRepositoryImpl::login(UserRole role, QString login, QString password, bool r
     // awaiting is allowed.
     std::shared_ptr<const Failure> failure;
     bool clearSession = false;
+    bool sessionStarted = false;
     try {
         auto request = m_remote->login(role, login, password);
         const AuthResponseModel response = co_await std::move(request);
@@ -49,6 +50,8 @@ AuthRepositoryImpl::login(UserRole role, QString login, QString password, bool r
         if (failure) {
             clearSession = true;
         } else {
+            // From here a failure must not leave a half-made session behind.
+            sessionStarted = true;
             auto save = m_local->saveSession(rememberMe, response.token, response.user);
             co_await std::move(save);
             auto remember = m_offlineCredentials->save(login, password, response.user);
@@ -64,6 +67,7 @@ AuthRepositoryImpl::login(UserRole role, QString login, QString password, bool r
         }
     } catch (...) {
         failure = std::make_shared<Failure>(QString(), FailureKind::unknown);
+        clearSession = sessionStarted;
     }
 
     if (clearSession) {
