@@ -95,6 +95,10 @@ private Q_SLOTS:
         QCOMPARE(result.data().role, UserRole::student);
         QCOMPARE(result.data().countryId, std::optional<qint64>(1));
         QCOMPARE(result.data().schoolId, std::optional<qint64>(1));
+        QCOMPARE(result.data().school, QStringLiteral("Nile Valley School"));
+        QCOMPARE(result.data().city, std::optional<QString>("Cairo"));
+        QCOMPARE(result.data().region, std::optional<QString>("Nasr City"));
+        QCOMPARE(result.data().country, std::optional<QString>("Egypt"));
         QVERIFY(tokenWorks());
 
         // The token lives in the secret store only; the password nowhere but the offline entry.
