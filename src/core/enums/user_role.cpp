@@ -23,4 +23,12 @@ UserRole fromName(const std::optional<QString>& text) {
     return tryParse(text).value_or(UserRole::student);
 }
 
+QString label(UserRole role, SupportedLocale locale) {
+    const bool arabic = locale == SupportedLocale::ar;
+    if (role == UserRole::teacher) {
+        return arabic ? QStringLiteral("معلّم") : QStringLiteral("Teacher");
+    }
+    return arabic ? QStringLiteral("طالب") : QStringLiteral("Student");
+}
+
 } // namespace UserRoles

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/localization/supported_locale.h"
+
 #include <QString>
 
 #include <optional>
@@ -12,4 +14,6 @@ namespace UserRoles {
 // Exact, case-sensitive match of a role name; nothing otherwise (no trimming).
 [[nodiscard]] std::optional<UserRole> tryParse(const std::optional<QString>& text);
 [[nodiscard]] UserRole fromName(const std::optional<QString>& text);
+// Display label in the given interface language.
+[[nodiscard]] QString label(UserRole role, SupportedLocale locale);
 } // namespace UserRoles

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "core/enums/user_role.h"
+#include "features/auth/data/models/auth_response_model.h"
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+
+class ApiConsumer;
+
+// Requests of the sign-in flow. Errors arrive as thrown Failures of the API layer; an answer
+// without a token throws AuthResponseFormatError.
+class AuthRemoteDatasource {
+public:
+    static inline const QString loginPath = QStringLiteral("/api/auth/login");
+    static inline const QString logoutPath = QStringLiteral("/api/auth/logout");
+    static inline const QString verifyPath = QStringLiteral("/api/auth/verify");
+    static inline const QString resendCodePath = QStringLiteral("/api/auth/resend-code");
+
+    explicit AuthRemoteDatasource(std::shared_ptr<ApiConsumer> api);
+
+    // The identifier is sent exactly as typed.
+    QCoro::Task<AuthResponseModel> login(UserRole role, QString login, QString password);
+    QCoro::Task<> logout();
+    // Confirms a new account with its e-mailed code; the server's message (or "").
+    QCoro::Task<QString> verifySignupOtp(QString email, QString code);
+    // Mails a new sign-up code; the server's message (or "").
+    QCoro::Task<QString> resendSignupOtp(QString email);
+
+    // The body's "message" when it is text; "" otherwise.
+    [[nodiscard]] static QString messageOf(const Json& body);
+
+private:
+    std::shared_ptr<ApiConsumer> m_api;
+};

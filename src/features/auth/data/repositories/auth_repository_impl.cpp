@@ -1,0 +1,110 @@
+#include "features/auth/data/repositories/auth_repository_impl.h"
+
+#include "core/utils/app_logger.h"
+#include "features/auth/data/datasources/auth_local_datasource.h"
+#include "features/auth/data/datasources/auth_remote_datasource.h"
+#include "features/auth/data/datasources/offline_credential_store.h"
+#include "features/auth/domain/failures/auth_failures.h"
+
+namespace {
+const QString logTag = QStringLiteral("AUTH/repo");
+
+bool reportsInactiveAccount(const Failure& failure) {
+    return failure.statusCode() == 403 &&
+           failure.message().toLower().contains(QStringLiteral("inactive"));
+}
+} // namespace
+
+AuthRepositoryImpl::AuthRepositoryImpl(std::shared_ptr<AuthRemoteDatasource> remote,
+                                       std::shared_ptr<AuthLocalDatasource> local,
+                                       std::shared_ptr<OfflineCredentialStore> offlineCredentials)
+    : m_remote(std::move(remote))
+    , m_local(std::move(local))
+    , m_offlineCredentials(std::move(offlineCredentials)) {}
+
+std::shared_ptr<const Failure> AuthRepositoryImpl::validateType(const AuthResponseModel& response,
+                                                                UserRole expected,
+                                                                bool requireType) {
+    const std::optional<UserRole> actual = UserRoles::tryParse(response.type);
+    if (!actual) {
+        return requireType ? std::make_shared<AuthMissingTypeFailure>() : nullptr;
+    }
+    if (*actual != expected) {
+        return std::make_shared<AuthRoleMismatchFailure>(*actual);
+    }
+    return nullptr;
+}
+
+QCoro::Task<ApiResult<UserAccountEntity>>
+AuthRepositoryImpl::login(UserRole role, QString login, QString password, bool rememberMe) {
+    using Result = ApiResult<UserAccountEntity>;
+    // Failures are collected first: the session is cleared outside the handlers, where
+    // awaiting is allowed.
+    std::shared_ptr<const Failure> failure;
+    bool clearSession = false;
+    bool sessionStarted = false;
+    try {
+        auto request = m_remote->login(role, login, password);
+        const AuthResponseModel response = co_await std::move(request);
+        failure = validateType(response, role, true);
+        if (failure) {
+            clearSession = true;
+        } else {
+            // From here a failure must not leave a half-made session behind.
+            sessionStarted = true;
+            auto save = m_local->saveSession(rememberMe, response.token, response.user);
+            co_await std::move(save);
+            auto remember = m_offlineCredentials->save(login, password, response.user);
+            co_await std::move(remember);
+            co_return Result::success(response.user);
+        }
+    } catch (const Failure& error) {
+        if (reportsInactiveAccount(error)) {
+            failure = std::make_shared<AccountNeedsVerificationFailure>();
+            clearSession = true;
+        } else {
+            failure = error.clone();
+        }
+    } catch (...) {
+        failure = std::make_shared<Failure>(QString(), FailureKind::unknown);
+        clearSession = sessionStarted;
+    }
+
+    if (clearSession) {
+        try {
+            auto clear = m_local->clear();
+            co_await std::move(clear);
+        } catch (...) {
+            AppLogger::w(QStringLiteral("sign-in could not clear the stored session"), logTag);
+        }
+    }
+    co_return Result::failure(*failure);
+}
+
+QCoro::Task<> AuthRepositoryImpl::logout() {
+    try {
+        auto request = m_remote->logout();
+        co_await std::move(request);
+    } catch (...) {
+        // Signing out works without the server.
+    }
+    try {
+        auto clear = m_local->clear();
+        co_await std::move(clear);
+    } catch (...) {
+        AppLogger::w(QStringLiteral("sign-out could not clear the stored session"), logTag);
+    }
+}
+
+QCoro::Task<std::optional<UserAccountEntity>> AuthRepositoryImpl::restoreSession() {
+    auto restore = m_local->restore();
+    const std::optional<UserAccountModel> account = co_await std::move(restore);
+    if (!account) {
+        co_return std::nullopt;
+    }
+    co_return static_cast<const UserAccountEntity&>(*account);
+}
+
+bool AuthRepositoryImpl::lastRestoreWasExpired() const {
+    return m_local->lastRestoreWasExpired();
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "features/auth/domain/repositories/auth_repository.h"
+
+#include <memory>
+
+class AuthLocalDatasource;
+class AuthRemoteDatasource;
+class OfflineCredentialStore;
+struct AuthResponseModel;
+
+class AuthRepositoryImpl : public AuthRepository {
+public:
+    AuthRepositoryImpl(std::shared_ptr<AuthRemoteDatasource> remote,
+                       std::shared_ptr<AuthLocalDatasource> local,
+                       std::shared_ptr<OfflineCredentialStore> offlineCredentials);
+
+    // A successful sign-in becomes the current session (stored only with rememberMe) and is
+    // always saved for offline sign-in. A rejected account type or an inactive account leaves
+    // no session at all; transport failures leave the existing session untouched.
+    QCoro::Task<ApiResult<UserAccountEntity>> login(UserRole role, QString login, QString password,
+                                                    bool rememberMe) override;
+    QCoro::Task<> logout() override;
+    QCoro::Task<std::optional<UserAccountEntity>> restoreSession() override;
+    [[nodiscard]] bool lastRestoreWasExpired() const override;
+
+    // The failure for an account type that is missing (when required) or not `expected`.
+    [[nodiscard]] static std::shared_ptr<const Failure>
+    validateType(const AuthResponseModel& response, UserRole expected, bool requireType);
+
+private:
+    std::shared_ptr<AuthRemoteDatasource> m_remote;
+    std::shared_ptr<AuthLocalDatasource> m_local;
+    std::shared_ptr<OfflineCredentialStore> m_offlineCredentials;
+};

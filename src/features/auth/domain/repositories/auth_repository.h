@@ -1,0 +1,22 @@
+#pragma once
+
+#include "core/entities/user_account_entity.h"
+#include "core/network/api_result.h"
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+
+// Online sign-in and the session that results from it. Never throws: failures arrive as
+// ApiResult failures.
+class AuthRepository {
+public:
+    virtual ~AuthRepository() = default;
+
+    virtual QCoro::Task<ApiResult<UserAccountEntity>> login(UserRole role, QString login,
+                                                            QString password, bool rememberMe) = 0;
+    // Tells the server when it can and always clears the local session.
+    virtual QCoro::Task<> logout() = 0;
+    virtual QCoro::Task<std::optional<UserAccountEntity>> restoreSession() = 0;
+    [[nodiscard]] virtual bool lastRestoreWasExpired() const = 0;
+};

@@ -1,0 +1,256 @@
+#include "core/services/current_session_service.h"
+#include "features/auth/data/datasources/auth_local_datasource.h"
+#include "features/auth/data/datasources/auth_remote_datasource.h"
+#include "features/auth/data/datasources/offline_credential_store.h"
+#include "features/auth/data/repositories/auth_repository_impl.h"
+#include "features/auth/data/repositories/offline_auth_repository_impl.h"
+#include "features/auth/domain/failures/auth_failures.h"
+#include "features/auth/domain/usecases/login_usecase.h"
+#include "features/auth/domain/usecases/logout_usecase.h"
+#include "features/auth/domain/usecases/offline_login_usecase.h"
+#include "features/auth/domain/usecases/reauthenticate_usecase.h"
+#include "features/auth/domain/usecases/restore_session_usecase.h"
+
+#include "app_logger_capture.h"
+#include "fake_api.h"
+#include "fake_stores.h"
+#include "support/test_support.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+Json studentAnswer(const std::string& token = "tok-s") {
+    Json answer = Json::parse("{\"user\": {\"id\": 8, \"name\": \"Sam\", \"username\": \"sam\", "
+                              "\"email\": \"sam@x.io\", \"type\": \"student\"}}");
+    answer["token"] = token;
+    return answer;
+}
+} // namespace
+
+// Offline sign-in, re-authentication and sign-out through the use cases, over the real
+// repositories with the server and the stores faked.
+class TestOfflineAuthRepository : public QObject {
+    Q_OBJECT
+
+    std::shared_ptr<FakeApiConsumer> m_api;
+    std::shared_ptr<FakeLocalStorage> m_localStore;
+    std::shared_ptr<FakeSecretStore> m_secretStore;
+    ManualClock m_clock;
+    std::shared_ptr<AuthLocalDatasource> m_local;
+    std::shared_ptr<OfflineCredentialStore> m_credentials;
+    std::shared_ptr<AuthRepositoryImpl> m_online;
+    std::shared_ptr<OfflineAuthRepositoryImpl> m_offline;
+
+    // Signs Sam in online once (not remembered), then signs out so that only the saved
+    // credentials remain.
+    void signInOnceAndSignOut() {
+        m_api->answerWith(studentAnswer());
+        LoginUseCase login(m_online);
+        QVERIFY(runTask(login.call(UserRole::student, "Sam", "pw-sam", false)).isSuccess());
+        runTask(m_online->logout());
+        QVERIFY(!m_local->account().has_value());
+        m_api->failWith(Failure(QString(), FailureKind::network));
+    }
+
+private Q_SLOTS:
+    void init() {
+        m_api = std::make_shared<FakeApiConsumer>();
+        m_localStore = std::make_shared<FakeLocalStorage>();
+        m_secretStore = std::make_shared<FakeSecretStore>();
+        m_clock.now = QDateTime(QDate(2025, 3, 1), QTime(12, 0), Qt::LocalTime);
+        m_local =
+            std::make_shared<AuthLocalDatasource>(m_localStore, m_secretStore, m_clock.function());
+        m_credentials =
+            std::make_shared<OfflineCredentialStore>(m_secretStore, true, m_clock.function());
+        m_online = std::make_shared<AuthRepositoryImpl>(
+            std::make_shared<AuthRemoteDatasource>(m_api), m_local, m_credentials);
+        m_offline = std::make_shared<OfflineAuthRepositoryImpl>(m_credentials, m_local, m_online);
+    }
+
+    void offlineSignIn_data() {
+        QTest::addColumn<QString>("identifier");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<int>("role");
+        QTest::addColumn<QString>("outcome"); // ok | unavailable | unauthorized | mismatch
+        const int student = static_cast<int>(UserRole::student);
+        const int teacher = static_cast<int>(UserRole::teacher);
+        QTest::newRow("identifier used") << "sam"
+                                         << "pw-sam" << student << "ok";
+        QTest::newRow("email in capitals") << "  SAM@X.IO "
+                                           << "pw-sam" << student << "ok";
+        QTest::newRow("unknown account") << "kim"
+                                         << "pw-sam" << student << "unavailable";
+        QTest::newRow("one character off") << "sam"
+                                           << "pw-sAm" << student << "unauthorized";
+        QTest::newRow("longer password") << "sam"
+                                         << "pw-sam " << student << "unauthorized";
+        QTest::newRow("other role") << "sam"
+                                    << "pw-sam" << teacher << "mismatch";
+        QTest::newRow("other role, wrong password") << "sam"
+                                                    << "x" << teacher << "unauthorized";
+    }
+    void offlineSignIn() {
+        QFETCH(QString, identifier);
+        QFETCH(QString, password);
+        QFETCH(int, role);
+        QFETCH(QString, outcome);
+        signInOnceAndSignOut();
+        OfflineLoginUseCase offlineLogin(m_offline);
+        QVERIFY(runTask(offlineLogin.hasSavedCredentials()));
+
+        const auto result =
+            runTask(offlineLogin.call(static_cast<UserRole>(role), identifier, password));
+        if (outcome == QLatin1String("ok")) {
+            QVERIFY(result.isSuccess());
+            QCOMPARE(result.data().id, QStringLiteral("8"));
+            QVERIFY(!m_local->hasSession());
+            QCOMPARE(m_local->offlineUser()->id, QStringLiteral("8"));
+            QVERIFY(m_offline->needsReauthentication());
+            QVERIFY(m_localStore->values.isEmpty());
+            return;
+        }
+        QVERIFY(result.isFailure());
+        QVERIFY(!m_local->account().has_value());
+        if (outcome == QLatin1String("unavailable")) {
+            QVERIFY(result.failureAs<OfflineCredentialsUnavailableFailure>() != nullptr);
+            QCOMPARE(result.failure().kind(), FailureKind::network);
+        } else if (outcome == QLatin1String("unauthorized")) {
+            QCOMPARE(result.failure().kind(), FailureKind::unauthorized);
+            QCOMPARE(result.failure().message(), QString());
+        } else {
+            const auto* mismatch = result.failureAs<AuthRoleMismatchFailure>();
+            QVERIFY(mismatch != nullptr);
+            QCOMPARE(mismatch->actualRole(), UserRole::student);
+        }
+    }
+
+    void offlineSignInDoesNotExtendValidity() {
+        signInOnceAndSignOut();
+        m_clock.now = m_clock.now.addMonths(2);
+        QVERIFY(runTask(m_offline->loginOffline(UserRole::student, "sam", "pw-sam")).isSuccess());
+        m_clock.now = m_clock.now.addMonths(1);
+        const auto later = runTask(m_offline->loginOffline(UserRole::student, "sam", "pw-sam"));
+        QVERIFY(later.failureAs<OfflineCredentialsUnavailableFailure>() != nullptr);
+        QVERIFY(!runTask(m_offline->hasSavedCredentials()));
+    }
+
+    void reauthenticationSucceeds() {
+        signInOnceAndSignOut();
+        const QDateTime first = runTask(m_credentials->findByUserId("8"))->firstSignedInAt;
+        QVERIFY(runTask(m_offline->loginOffline(UserRole::student, "sam", "pw-sam")).isSuccess());
+
+        m_clock.now = m_clock.now.addDays(3);
+        m_api->answerWith(studentAnswer("tok-new"));
+        ReauthenticateUseCase reauthenticate(m_offline);
+        QVERIFY(reauthenticate.isNeeded());
+        const auto result = runTask(reauthenticate.call());
+        QVERIFY(result.isSuccess());
+        // Signed in again with the e-mail and the saved password, not remembered.
+        const Json& body = *m_api->requests.last().body;
+        QCOMPARE(QString::fromStdString(body.dump()),
+                 QStringLiteral(
+                     "{\"login\":\"sam@x.io\",\"password\":\"pw-sam\",\"type\":\"student\"}"));
+        QCOMPARE(m_local->token(), std::optional<QString>("tok-new"));
+        QVERIFY(!m_local->isPersisted());
+        QVERIFY(!reauthenticate.isNeeded());
+        QVERIFY(m_localStore->values.isEmpty());
+        QCOMPARE(runTask(m_credentials->findByUserId("8"))->firstSignedInAt, first);
+    }
+
+    void reauthenticationFailures_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("credentialsKept");
+        QTest::newRow("password changed (unauthorized)")
+            << static_cast<int>(FailureKind::unauthorized) << false;
+        QTest::newRow("refused (bad request)")
+            << static_cast<int>(FailureKind::badRequest) << false;
+        QTest::newRow("time-out") << static_cast<int>(FailureKind::network) << true;
+        QTest::newRow("server error") << static_cast<int>(FailureKind::server) << true;
+        QTest::newRow("unknown") << static_cast<int>(FailureKind::unknown) << true;
+    }
+    void reauthenticationFailures() {
+        QFETCH(int, kind);
+        QFETCH(bool, credentialsKept);
+        signInOnceAndSignOut();
+        QVERIFY(runTask(m_offline->loginOffline(UserRole::student, "sam", "pw-sam")).isSuccess());
+        m_api->failWith(Failure(QString(), static_cast<FailureKind>(kind)));
+        const auto result = runTask(m_offline->reauthenticate());
+        QVERIFY(result.isFailure());
+        QCOMPARE(static_cast<int>(result.failure().kind()), kind);
+        QCOMPARE(runTask(m_credentials->hasAny()), credentialsKept);
+        QVERIFY(m_offline->needsReauthentication()); // the offline session itself is kept
+    }
+
+    void reauthenticationWithRoleChangedOnServer() {
+        signInOnceAndSignOut();
+        QVERIFY(runTask(m_offline->loginOffline(UserRole::student, "sam", "pw-sam")).isSuccess());
+        Json answer = studentAnswer();
+        answer["user"]["type"] = "teacher";
+        m_api->answerWith(answer);
+        const auto result = runTask(m_offline->reauthenticate());
+        QVERIFY(result.failureAs<AuthRoleMismatchFailure>() != nullptr);
+        QVERIFY(!runTask(m_credentials->hasAny()));
+        QVERIFY(!m_offline->needsReauthentication());
+    }
+
+    void reauthenticationWithoutOfflineSession() {
+        const auto none = runTask(m_offline->reauthenticate());
+        QVERIFY(none.failureAs<OfflineCredentialsUnavailableFailure>() != nullptr);
+
+        // An offline account whose credentials are gone.
+        UserAccountModel stranger;
+        stranger.id = QStringLiteral("99");
+        m_local->startOfflineSession(stranger);
+        const auto missing = runTask(m_offline->reauthenticate());
+        QVERIFY(missing.failureAs<OfflineCredentialsUnavailableFailure>() != nullptr);
+        QVERIFY(m_api->requests.isEmpty());
+    }
+
+    void restoreUseCaseForwards() {
+        m_api->answerWith(studentAnswer());
+        QVERIFY(runTask(m_online->login(UserRole::student, "sam", "pw-sam", true)).isSuccess());
+        RestoreSessionUseCase restore(std::make_shared<AuthRepositoryImpl>(
+            std::make_shared<AuthRemoteDatasource>(m_api),
+            std::make_shared<AuthLocalDatasource>(m_localStore, m_secretStore, m_clock.function()),
+            m_credentials));
+        QCOMPARE(runTask(restore.call())->id, QStringLiteral("8"));
+        QVERIFY(!restore.lastRestoreWasExpired());
+    }
+
+    void logoutClearsSessionStateButKeepsUserData() {
+        m_api->answerWith(studentAnswer());
+        QVERIFY(runTask(m_online->login(UserRole::student, "sam", "pw-sam", true)).isSuccess());
+        auto session = std::make_shared<CurrentSessionService>();
+        session->setCurrentAccount(*m_local->account());
+        m_localStore->values.insert("reader_progress_12", "{\"page\":3}");
+        m_localStore->values.insert("reader_progress_40", "{\"page\":1}");
+        m_localStore->values.insert("library_cache_8", "[]");
+        m_localStore->values.insert("tallowmere.settings.theme", "dark");
+
+        QStringList steps;
+        LogoutUseCase logout(
+            m_online, session, m_localStore,
+            [&steps, session]() -> QCoro::Task<> {
+                steps << (session->hasAccount() ? "paused while signed in" : "paused");
+                co_return;
+            },
+            [&steps] { steps << "library emptied"; });
+        QSignalSpy changed(session.get(), &CurrentSessionService::changed);
+        m_api->failWith(Failure(QString(), FailureKind::network));
+        runTask(logout.call());
+
+        QCOMPARE(m_api->requests.last().path, QStringLiteral("/api/auth/logout"));
+        QCOMPARE(changed.count(), 1);
+        QVERIFY(!session->hasAccount());
+        QVERIFY(!session->sessionExpired());
+        QCOMPARE(steps, QStringList({"paused", "library emptied"}));
+        QCOMPARE(m_localStore->values.keys(),
+                 QStringList({"library_cache_8", "tallowmere.settings.theme"}));
+        QVERIFY(!m_secretStore->values.contains(SecureTokenStorage::tokenKey));
+        QVERIFY(runTask(m_credentials->hasAny())); // offline sign-in still possible
+    }
+};
+
+QTEST_GUILESS_MAIN(TestOfflineAuthRepository)
+#include "tst_offline_auth_repository.moc"
