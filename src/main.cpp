@@ -4,9 +4,11 @@
 #include "core/services/current_session_service.h"
 #include "core/services/diagnostics/diagnostic_log_service.h"
 #include "core/theme/kit_setup.h"
+#include "core/utils/app_logger.h"
 #include "core/utils/app_paths.h"
 #include "core/utils/diagnostic_log_hooks.h"
 #include "core/utils/window_setup.h"
+#include "features/auth/domain/usecases/restore_session_usecase.h"
 
 #include <QCoro/QCoroTask>
 #include <QGuiApplication>
@@ -27,11 +29,33 @@ QCoro::Task<> startDiagnosticLog() {
     installDiagnosticLogHooks(log, QStringLiteral(TALLOWMERE_VERSION));
 }
 
+// A remembered session makes the account current; an expired one raises the notice at once.
+// An unreadable secret store starts the program signed out: it is logged, never fatal.
+QCoro::Task<> restoreSession() {
+    auto& registry = ServiceRegistry::instance();
+    auto session = registry.get<CurrentSessionService>();
+    auto restore = registry.get<RestoreSessionUseCase>();
+    try {
+        auto restoring = restore->call();
+        auto account = co_await std::move(restoring);
+        if (account) {
+            session->setCurrentAccount(*account);
+        } else if (restore->lastRestoreWasExpired()) {
+            session->expire();
+        }
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("cannot restore the session"), QString::fromUtf8(error.what()),
+                     {}, QStringLiteral("AUTH/startup"));
+    }
+}
+
 QCoro::Task<> startUp() {
     auto logStarted = startDiagnosticLog();
     co_await std::move(logStarted);
     auto services = setupServiceLocator();
     co_await std::move(services);
+    auto restored = restoreSession();
+    co_await std::move(restored);
 }
 
 } // namespace

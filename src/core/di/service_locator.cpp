@@ -14,6 +14,17 @@
 #include "core/services/storage/keychain_secure_token_storage.h"
 #include "core/services/storage/local_storage_service.h"
 #include "core/services/storage/sqlite_local_storage_service.h"
+#include "core/utils/session_lifetime.h"
+#include "features/auth/data/datasources/auth_local_datasource.h"
+#include "features/auth/data/datasources/auth_remote_datasource.h"
+#include "features/auth/data/datasources/offline_credential_store.h"
+#include "features/auth/data/repositories/auth_repository_impl.h"
+#include "features/auth/data/repositories/offline_auth_repository_impl.h"
+#include "features/auth/domain/usecases/login_usecase.h"
+#include "features/auth/domain/usecases/logout_usecase.h"
+#include "features/auth/domain/usecases/offline_login_usecase.h"
+#include "features/auth/domain/usecases/reauthenticate_usecase.h"
+#include "features/auth/domain/usecases/restore_session_usecase.h"
 
 QCoro::Task<> setupServiceLocator(ServiceLocatorOptions options) {
     auto& registry = ServiceRegistry::instance();
@@ -54,11 +65,17 @@ QCoro::Task<> setupServiceLocator(ServiceLocatorOptions options) {
     registry.registerLazySingleton<SecureTokenStorage>(
         [] { return std::make_shared<KeychainSecureTokenStorage>(); });
 
+    registry.registerLazySingleton<AuthLocalDatasource>([&registry] {
+        return std::make_shared<AuthLocalDatasource>(registry.get<LocalStorageService>(),
+                                                     registry.get<SecureTokenStorage>(),
+                                                     SessionLifetime::systemClock());
+    });
+
     // Both functions are resolved at call time, so the client can exist before the session
-    // objects do. Until accounts keep a token there is none to send.
+    // objects do.
     registry.registerLazySingleton<HttpClient>([&registry] {
         auto interceptor = std::make_shared<AuthInterceptor>(
-            []() -> std::optional<QString> { return std::nullopt; },
+            [&registry] { return registry.get<AuthLocalDatasource>()->token(); },
             [&registry] {
                 auto session = registry.get<CurrentSessionService>();
                 if (session->hasAccount()) {
@@ -69,4 +86,38 @@ QCoro::Task<> setupServiceLocator(ServiceLocatorOptions options) {
     });
     registry.registerLazySingleton<ApiConsumer>(
         [&registry] { return std::make_shared<HttpApiConsumer>(registry.get<HttpClient>()); });
+    registry.registerLazySingleton<AuthRemoteDatasource>([&registry] {
+        return std::make_shared<AuthRemoteDatasource>(registry.get<ApiConsumer>());
+    });
+    registry.registerLazySingleton<OfflineCredentialStore>([&registry] {
+        return std::make_shared<OfflineCredentialStore>(registry.get<SecureTokenStorage>(), true,
+                                                        SessionLifetime::systemClock());
+    });
+    registry.registerLazySingleton<AuthRepository>([&registry] {
+        return std::make_shared<AuthRepositoryImpl>(registry.get<AuthRemoteDatasource>(),
+                                                    registry.get<AuthLocalDatasource>(),
+                                                    registry.get<OfflineCredentialStore>());
+    });
+    registry.registerLazySingleton<OfflineAuthRepository>([&registry] {
+        return std::make_shared<OfflineAuthRepositoryImpl>(registry.get<OfflineCredentialStore>(),
+                                                           registry.get<AuthLocalDatasource>(),
+                                                           registry.get<AuthRepository>());
+    });
+    registry.registerLazySingleton<LoginUseCase>(
+        [&registry] { return std::make_shared<LoginUseCase>(registry.get<AuthRepository>()); });
+    registry.registerLazySingleton<RestoreSessionUseCase>([&registry] {
+        return std::make_shared<RestoreSessionUseCase>(registry.get<AuthRepository>());
+    });
+    registry.registerLazySingleton<OfflineLoginUseCase>([&registry] {
+        return std::make_shared<OfflineLoginUseCase>(registry.get<OfflineAuthRepository>());
+    });
+    registry.registerLazySingleton<ReauthenticateUseCase>([&registry] {
+        return std::make_shared<ReauthenticateUseCase>(registry.get<OfflineAuthRepository>());
+    });
+    // Downloads and the library's book list join the sign-out clean-up when they exist.
+    registry.registerLazySingleton<LogoutUseCase>([&registry] {
+        return std::make_shared<LogoutUseCase>(
+            registry.get<AuthRepository>(), registry.get<CurrentSessionService>(),
+            registry.get<LocalStorageService>(), []() -> QCoro::Task<> { co_return; });
+    });
 }
