@@ -24,7 +24,10 @@
 #include "features/auth/domain/usecases/logout_usecase.h"
 #include "features/auth/domain/usecases/offline_login_usecase.h"
 #include "features/auth/domain/usecases/reauthenticate_usecase.h"
+#include "features/auth/domain/usecases/resend_signup_otp_usecase.h"
 #include "features/auth/domain/usecases/restore_session_usecase.h"
+#include "features/auth/domain/usecases/verify_signup_otp_usecase.h"
+#include "features/auth/presentation/cubit/login_cubit.h"
 
 QCoro::Task<> setupServiceLocator(ServiceLocatorOptions options) {
     auto& registry = ServiceRegistry::instance();
@@ -105,6 +108,12 @@ QCoro::Task<> setupServiceLocator(ServiceLocatorOptions options) {
     });
     registry.registerLazySingleton<LoginUseCase>(
         [&registry] { return std::make_shared<LoginUseCase>(registry.get<AuthRepository>()); });
+    registry.registerLazySingleton<VerifySignupOtpUseCase>([&registry] {
+        return std::make_shared<VerifySignupOtpUseCase>(registry.get<AuthRepository>());
+    });
+    registry.registerLazySingleton<ResendSignupOtpUseCase>([&registry] {
+        return std::make_shared<ResendSignupOtpUseCase>(registry.get<AuthRepository>());
+    });
     registry.registerLazySingleton<RestoreSessionUseCase>([&registry] {
         return std::make_shared<RestoreSessionUseCase>(registry.get<AuthRepository>());
     });
@@ -119,5 +128,13 @@ QCoro::Task<> setupServiceLocator(ServiceLocatorOptions options) {
         return std::make_shared<LogoutUseCase>(
             registry.get<AuthRepository>(), registry.get<CurrentSessionService>(),
             registry.get<LocalStorageService>(), []() -> QCoro::Task<> { co_return; });
+    });
+    // One per sign-in screen, closed by it.
+    registry.registerFactory<LoginCubit>([&registry] {
+        return std::make_unique<LoginCubit>(
+            registry.get<LoginUseCase>(), registry.get<RestoreSessionUseCase>(),
+            registry.get<ConnectivityService>(), registry.get<CurrentSessionService>(),
+            registry.get<VerifySignupOtpUseCase>(), registry.get<ResendSignupOtpUseCase>(),
+            registry.get<OfflineLoginUseCase>());
     });
 }

@@ -108,3 +108,90 @@ QCoro::Task<std::optional<UserAccountEntity>> AuthRepositoryImpl::restoreSession
 bool AuthRepositoryImpl::lastRestoreWasExpired() const {
     return m_local->lastRestoreWasExpired();
 }
+
+namespace {
+std::optional<QString> blankToNull(const QString& text) {
+    const QString trimmed = text.trimmed();
+    return trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
+}
+} // namespace
+
+QCoro::Task<ApiResult<UserAccountEntity>>
+AuthRepositoryImpl::verifySignupOtp(RegistrationDataEntity data, QString code) {
+    using Result = ApiResult<UserAccountEntity>;
+    try {
+        auto verify = m_remote->verifySignupOtp(data.email, code);
+        co_await std::move(verify);
+    } catch (...) {
+        co_return Result::fromException(std::current_exception());
+    }
+
+    // The account is active from here; whatever stops the sign-in sends the user to sign in
+    // by hand, without a session left behind.
+    std::optional<AuthResponseModel> response;
+    try {
+        auto login = m_remote->login(data.role, data.email, data.password);
+        response = co_await std::move(login);
+    } catch (const Failure& error) {
+        AppLogger::w(QStringLiteral("verifySignupOtp() post-verify sign-in failed: kind=%1 "
+                                    "status=%2 — account is verified, routing to login")
+                         .arg(failureKindName(error.kind()),
+                              error.statusCode() ? QString::number(*error.statusCode())
+                                                 : QStringLiteral("null")),
+                     logTag);
+    } catch (...) {
+    }
+
+    std::shared_ptr<const Failure> failure;
+    if (!response) {
+        failure = std::make_shared<RegisteredNeedsSignInFailure>();
+    } else {
+        failure = validateType(*response, data.role, true);
+    }
+    if (failure) {
+        try {
+            auto clear = m_local->clear();
+            co_await std::move(clear);
+        } catch (...) {
+            AppLogger::w(QStringLiteral("verification could not clear the stored session"), logTag);
+        }
+        co_return Result::failure(*failure);
+    }
+
+    // The server may leave the place names out; the wizard's choices fill the gaps.
+    const UserAccountModel& user = response->user;
+    const UserAccountModel account =
+        user.copyWith(user.school.isEmpty() ? blankToNull(data.schoolName) : std::nullopt,
+                      user.city ? std::nullopt : blankToNull(data.cityName),
+                      user.region ? std::nullopt : blankToNull(data.zoneName),
+                      user.country ? std::nullopt : blankToNull(data.countryName));
+    bool saved = false;
+    try {
+        auto save = m_local->saveSession(true, response->token, account);
+        co_await std::move(save);
+        auto remember = m_offlineCredentials->save(data.email, data.password, account);
+        co_await std::move(remember);
+        saved = true;
+    } catch (...) {
+        AppLogger::w(QStringLiteral("verifySignupOtp() could not store the new session"), logTag);
+    }
+    if (!saved) {
+        try {
+            auto clear = m_local->clear();
+            co_await std::move(clear);
+        } catch (...) {
+        }
+        co_return Result::failure(RegisteredNeedsSignInFailure());
+    }
+    co_return Result::success(account);
+}
+
+QCoro::Task<ApiResult<QString>> AuthRepositoryImpl::resendSignupOtp(QString email) {
+    try {
+        auto request = m_remote->resendSignupOtp(email);
+        QString message = co_await std::move(request);
+        co_return ApiResult<QString>::success(std::move(message));
+    } catch (...) {
+        co_return ApiResult<QString>::fromException(std::current_exception());
+    }
+}

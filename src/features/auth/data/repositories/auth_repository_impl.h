@@ -23,6 +23,10 @@ public:
     QCoro::Task<> logout() override;
     QCoro::Task<std::optional<UserAccountEntity>> restoreSession() override;
     [[nodiscard]] bool lastRestoreWasExpired() const override;
+    // Any failure of the sign-in after an accepted code ends as RegisteredNeedsSignInFailure.
+    QCoro::Task<ApiResult<UserAccountEntity>> verifySignupOtp(RegistrationDataEntity data,
+                                                              QString code) override;
+    QCoro::Task<ApiResult<QString>> resendSignupOtp(QString email) override;
 
     // The failure for an account type that is missing (when required) or not `expected`.
     [[nodiscard]] static std::shared_ptr<const Failure>

@@ -39,3 +39,11 @@ public:
     OfflineCredentialsUnavailableFailure()
         : FailureSubtype(QString(), FailureKind::network) {}
 };
+
+// The e-mail code was accepted, but signing in right after it failed: the account is ready and
+// the user signs in by hand.
+class RegisteredNeedsSignInFailure : public FailureSubtype<RegisteredNeedsSignInFailure> {
+public:
+    RegisteredNeedsSignInFailure()
+        : FailureSubtype(QString(), FailureKind::badRequest) {}
+};

@@ -2,6 +2,7 @@
 
 #include "core/entities/user_account_entity.h"
 #include "core/network/api_result.h"
+#include "features/auth/domain/entities/registration_data_entity.h"
 
 #include <QCoro/QCoroTask>
 
@@ -19,4 +20,11 @@ public:
     virtual QCoro::Task<> logout() = 0;
     virtual QCoro::Task<std::optional<UserAccountEntity>> restoreSession() = 0;
     [[nodiscard]] virtual bool lastRestoreWasExpired() const = 0;
+
+    // Sends the e-mail code of a new account and, when it is accepted, signs in with the role,
+    // e-mail and password of `data` (a persisted session, offline credentials saved).
+    virtual QCoro::Task<ApiResult<UserAccountEntity>> verifySignupOtp(RegistrationDataEntity data,
+                                                                      QString code) = 0;
+    // Asks for a new e-mail code; the server's message (possibly "").
+    virtual QCoro::Task<ApiResult<QString>> resendSignupOtp(QString email) = 0;
 };

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "features/auth/domain/repositories/auth_repository.h"
+
+#include <memory>
+
+// Activates a new account with its e-mail code and signs it in.
+class VerifySignupOtpUseCase {
+public:
+    explicit VerifySignupOtpUseCase(std::shared_ptr<AuthRepository> repository)
+        : m_repository(std::move(repository)) {}
+
+    QCoro::Task<ApiResult<UserAccountEntity>> call(RegistrationDataEntity data, QString code) {
+        return m_repository->verifySignupOtp(std::move(data), std::move(code));
+    }
+
+private:
+    std::shared_ptr<AuthRepository> m_repository;
+};

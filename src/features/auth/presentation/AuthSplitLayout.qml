@@ -1,0 +1,79 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Qt5Compat.GraphicalEffects
+import Tallowmere.Kit
+
+// The sign-in, registration and password-reset layout: a centred, scrollable form column no
+// wider than `maximumFormWidth`, and from 900 units of width on, the picture as the other half.
+Item {
+    id: root
+
+    property real maximumFormWidth: 420
+    property url imageSource
+    default property alias formContent: formColumn.data
+    readonly property bool split: root.width >= 900
+
+    RowLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        ScrollView {
+            id: scroller
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.preferredWidth: 1
+            contentWidth: availableWidth
+            clip: true
+
+            Item {
+                width: scroller.availableWidth
+                implicitHeight: Math.max(scroller.availableHeight,
+                                         formColumn.implicitHeight + 2 * Theme.spacing.xxl)
+
+                ColumnLayout {
+                    id: formColumn
+                    width: Math.min(Theme.px(root.maximumFormWidth),
+                                    parent.width - 2 * Theme.spacing.xl)
+                    anchors.centerIn: parent
+                    spacing: Theme.spacing.lg
+                }
+            }
+        }
+
+        Item {
+            visible: root.split
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.preferredWidth: 1
+
+            Item {
+                anchors.fill: parent
+                anchors.margins: Theme.spacing.lg
+
+                Rectangle {
+                    id: mask
+                    anchors.fill: parent
+                    radius: Theme.radius.lg
+                    color: Theme.surfaceContainerHighest
+                }
+                Image {
+                    id: picture
+                    anchors.fill: parent
+                    source: root.imageSource
+                    fillMode: Image.PreserveAspectCrop
+                    asynchronous: true
+                    visible: false
+                }
+                // Rounded corners: the picture is drawn through the rounded rectangle.
+                OpacityMask {
+                    anchors.fill: parent
+                    source: picture
+                    maskSource: mask
+                    visible: picture.status === Image.Ready
+                    Accessible.ignored: true
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "auth_error_reason.h"
+#include "core/entities/user_account_entity.h"
+
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+// What the sign-in screen shows. One immutable value: `kind` says which of the states it is, and
+// only that state's fields are set. Built through the named constructors below.
+struct LoginState {
+    Q_GADGET
+    Q_PROPERTY(QString kind READ kindName CONSTANT)
+    Q_PROPERTY(QString accountName READ accountName CONSTANT)
+    Q_PROPERTY(QString reason READ reasonName CONSTANT)
+    Q_PROPERTY(QString reasonTextKey READ reasonTextKey CONSTANT)
+    Q_PROPERTY(QString actualRole READ actualRoleName CONSTANT)
+    Q_PROPERTY(QString email MEMBER email CONSTANT)
+    Q_PROPERTY(bool isSubmitting MEMBER isSubmitting CONSTANT)
+    Q_PROPERTY(bool codeSent MEMBER codeSent CONSTANT)
+    Q_PROPERTY(QString message READ messageText CONSTANT)
+
+public:
+    enum class Kind {
+        initial,                 // the sign-in form
+        loading,                 // the form with a busy "Sign in" button
+        success,                 // signed in: the screen goes home
+        error,                   // the form and an error toast with the reason's text
+        roleMismatch,            // the wrong-role notice
+        needsVerification,       // the code entry of an inactive account
+        offlineNoSession,        // the offline panel: nothing saved on this device
+        offlineEnterCredentials, // the form and a hint that offline sign-in works here
+    };
+
+    Kind kind = Kind::initial;
+    std::optional<UserAccountEntity> account; // success
+    std::optional<AuthErrorReason> reason;    // error; needsVerification without a message
+    std::optional<UserRole> actualRole;       // roleMismatch
+    QString email;                            // needsVerification
+    bool isSubmitting = false;                // needsVerification
+    bool codeSent = false;                    // needsVerification
+    std::optional<QString> message;           // needsVerification: the server's own words
+
+    [[nodiscard]] static LoginState initial() { return {}; }
+    [[nodiscard]] static LoginState loading() { return LoginState{.kind = Kind::loading}; }
+    [[nodiscard]] static LoginState success(UserAccountEntity account) {
+        return LoginState{.kind = Kind::success, .account = std::move(account)};
+    }
+    [[nodiscard]] static LoginState error(AuthErrorReason reason) {
+        return LoginState{.kind = Kind::error, .reason = reason};
+    }
+    [[nodiscard]] static LoginState roleMismatch(UserRole actualRole) {
+        return LoginState{.kind = Kind::roleMismatch, .actualRole = actualRole};
+    }
+    [[nodiscard]] static LoginState
+    needsVerification(QString email, bool isSubmitting, bool codeSent,
+                      std::optional<QString> message = std::nullopt,
+                      std::optional<AuthErrorReason> reason = std::nullopt) {
+        return LoginState{.kind = Kind::needsVerification,
+                          .reason = reason,
+                          .email = std::move(email),
+                          .isSubmitting = isSubmitting,
+                          .codeSent = codeSent,
+                          .message = std::move(message)};
+    }
+    [[nodiscard]] static LoginState offlineNoSession() {
+        return LoginState{.kind = Kind::offlineNoSession};
+    }
+    [[nodiscard]] static LoginState offlineEnterCredentials() {
+        return LoginState{.kind = Kind::offlineEnterCredentials};
+    }
+
+    [[nodiscard]] QString kindName() const;
+    [[nodiscard]] QString accountName() const { return account ? account->fullName : QString(); }
+    [[nodiscard]] QString reasonName() const {
+        return reason ? AuthErrorReasons::name(*reason) : QString();
+    }
+    [[nodiscard]] QString reasonTextKey() const {
+        return reason ? AuthErrorReasons::textKey(*reason) : QString();
+    }
+    [[nodiscard]] QString actualRoleName() const {
+        return actualRole ? UserRoles::name(*actualRole) : QString();
+    }
+    [[nodiscard]] QString messageText() const { return message.value_or(QString()); }
+
+    bool operator==(const LoginState&) const = default;
+};
