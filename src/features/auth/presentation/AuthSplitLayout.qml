@@ -18,18 +18,22 @@ Item {
         anchors.fill: parent
         spacing: 0
 
-        ScrollView {
+        Flickable {
             id: scroller
             Layout.fillWidth: true
             Layout.fillHeight: true
             Layout.preferredWidth: 1
-            contentWidth: availableWidth
+            contentWidth: width
+            contentHeight: formArea.height
+            boundsBehavior: Flickable.StopAtBounds
             clip: true
+            ScrollBar.vertical: ScrollBar {}
 
             Item {
-                width: scroller.availableWidth
-                implicitHeight: Math.max(scroller.availableHeight,
-                                         formColumn.implicitHeight + 2 * Theme.spacing.xxl)
+                id: formArea
+                width: scroller.width
+                height: Math.max(scroller.height,
+                                 formColumn.implicitHeight + 2 * Theme.spacing.xxl)
 
                 ColumnLayout {
                     id: formColumn

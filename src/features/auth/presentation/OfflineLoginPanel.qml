@@ -85,7 +85,8 @@ ColumnLayout {
         objectName: "offlinePanelBackButton"
         Layout.alignment: Qt.AlignHCenter
         variant: "text"
-        iconName: "arrow_back"
+        // The button's icon does not mirror itself; the arrow points back in either direction.
+        iconName: root.LayoutMirroring.enabled ? "arrow_forward" : "arrow_back"
         text: Texts.s.offlinePanelBack
         onClicked: root.back()
     }

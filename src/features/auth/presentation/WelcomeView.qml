@@ -15,15 +15,18 @@ Item {
 
     readonly property string imageFolder: "qrc:/qt/qml/Tallowmere/Kit/assets/images/"
 
-    ScrollView {
+    Flickable {
         id: scroller
         anchors.fill: parent
-        contentWidth: availableWidth
+        contentWidth: width
+        contentHeight: page.height
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {}
 
         Item {
-            width: scroller.availableWidth
-            implicitHeight: Math.max(scroller.availableHeight,
-                                     column.implicitHeight + 2 * Theme.spacing.xxl)
+            id: page
+            width: scroller.width
+            height: Math.max(scroller.height, column.implicitHeight + 2 * Theme.spacing.xxl)
 
             ColumnLayout {
                 id: column

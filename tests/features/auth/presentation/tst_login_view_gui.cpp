@@ -45,14 +45,18 @@ private:
     std::shared_ptr<AppRouter> m_router;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QQuickWindow* m_window = nullptr;
+    std::shared_ptr<bool> m_online = std::make_shared<bool>(true);
 
     void registerRows() {
         auto& r = ServiceRegistry::instance();
         const QString baseUrl = m_server->baseUrl().toString();
-        r.registerLazySingleton<ConnectivityService>([] {
+        // The OS reports no network; whether the server answers decides, and the test says.
+        auto online = m_online;
+        r.registerLazySingleton<ConnectivityService>([online] {
             return std::make_shared<ConnectivityService>(
-                std::make_shared<FakeNetworkStatusSource>(),
-                []() -> QCoro::Task<bool> { co_return true; });
+                std::make_shared<FakeNetworkStatusSource>(
+                    QList{NetworkStatusSource::ConnectionKind::none}),
+                [online]() -> QCoro::Task<bool> { co_return *online; });
         });
         r.registerLazySingleton<CurrentSessionService>(
             [] { return std::make_shared<CurrentSessionService>(); });
@@ -144,7 +148,9 @@ private:
         QVERIFY(input);
         input->forceActiveFocus();
         QTRY_VERIFY(input->hasActiveFocus());
-        QTest::keyClicks(m_window, text);
+        for (const QChar c : text) {
+            QTest::keyClick(m_window, c.toLatin1());
+        }
     }
 
     // With TALLOWMERE_SCREENSHOTS=<folder>, saves the window in both languages and themes;
@@ -193,6 +199,25 @@ private Q_SLOTS:
     void cleanupTestCase() {
         m_engine.reset();
         ServiceRegistry::instance().reset();
+    }
+
+    // Offline on a device where nobody has signed in: the panel replaces the form.
+    void offlinePanelOnAFreshDevice() {
+        *m_online = false;
+        QTRY_VERIFY(findItem("continueAsTeacherButton"));
+        click(findItem("continueAsTeacherButton"));
+        QTRY_COMPARE(m_router->location(), QStringLiteral("/login?role=teacher"));
+        QTRY_VERIFY(findItem("offlineLoginPanel"));
+        QVERIFY(!findItem("signInButton"));
+        saveScreenshots(QStringLiteral("login_offline_panel"));
+
+        // Nothing saved meanwhile: "Continue Offline" leaves the panel as it is.
+        click(findItem("offlinePanelContinueButton"));
+        QTest::qWait(100);
+        QVERIFY(findItem("offlineLoginPanel"));
+        click(findItem("offlinePanelBackButton"));
+        QTRY_COMPARE(m_router->location(), QStringLiteral("/welcome"));
+        *m_online = true;
     }
 
     void studentSignsInWithEmailAndOut() {
