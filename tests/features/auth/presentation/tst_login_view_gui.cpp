@@ -137,8 +137,12 @@ private:
     }
     void click(QQuickItem* item) {
         QVERIFY(item);
-        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(m_window, Qt::LeftButton, {}, centre.toPoint());
+        // A language or theme switch may still be laying the page out.
+        const auto centre = [item] {
+            return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+        };
+        QTRY_VERIFY(m_window->contentItem()->boundingRect().contains(centre()));
+        QTest::mouseClick(m_window, Qt::LeftButton, {}, centre());
     }
     // Types into the text input of an AppTextFormField.
     void typeInto(const char* fieldName, const QString& text) {
@@ -176,6 +180,8 @@ private:
         }
         runTask(locale->setLocale(SupportedLocale::en));
         runTask(theme->setTheme(AppThemePreference::light));
+        // Let the layout settle before the test clicks by position again.
+        QTest::qWait(400);
     }
 
 private Q_SLOTS:
@@ -241,6 +247,7 @@ private Q_SLOTS:
         QQuickItem* badge = findItem("homeRoleBadge");
         QVERIFY(badge);
         QCOMPARE(badge->property("text").toString(), QStringLiteral("Student"));
+        saveScreenshots(QStringLiteral("home"));
 
         click(findItem("signOutButton"));
         QTRY_COMPARE_WITH_TIMEOUT(m_router->location(), QStringLiteral("/welcome"), 10000);

@@ -52,8 +52,13 @@ void LoginCubit::emitState(LoginState state) {
 }
 
 void LoginCubit::succeed(const UserAccountEntity& account) {
-    m_session->setCurrentAccount(account);
-    emitState(LoginState::success(account));
+    // The router follows the session and may take this screen (and its cubit) away at once.
+    QPointer<LoginCubit> self(this);
+    const UserAccountEntity signedIn = account;
+    m_session->setCurrentAccount(signedIn);
+    if (self) {
+        emitState(LoginState::success(signedIn));
+    }
 }
 
 QCoro::Task<> LoginCubit::checkDeviceStatus() {
