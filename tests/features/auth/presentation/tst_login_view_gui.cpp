@@ -132,6 +132,18 @@ private:
         }
         return nullptr;
     }
+    // The window's toast host (the item that shows Toasts' messages).
+    static QQuickItem* findToast(QQuickItem* item) {
+        if (item->metaObject()->indexOfProperty("currentMessage") >= 0) {
+            return item;
+        }
+        for (QQuickItem* child : item->childItems()) {
+            if (QQuickItem* found = findToast(child)) {
+                return found;
+            }
+        }
+        return nullptr;
+    }
     [[nodiscard]] QQuickItem* findItem(const char* name) const {
         return findIn(m_window->contentItem(), QLatin1String(name));
     }
@@ -224,6 +236,25 @@ private Q_SLOTS:
         click(findItem("offlinePanelBackButton"));
         QTRY_COMPARE(m_router->location(), QStringLiteral("/welcome"));
         *m_online = true;
+    }
+
+    void wrongPasswordShowsTheErrorToastEachTime() {
+        m_router->go(QStringLiteral("/login?role=student"));
+        QTRY_VERIFY(findItem("signInButton"));
+        typeInto("identifierField", QStringLiteral("mona.adel"));
+        typeInto("passwordField", QStringLiteral("wrong-password"));
+        QQuickItem* toast = findToast(m_window->contentItem());
+        QVERIFY(toast);
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            QMetaObject::invokeMethod(toast, "dismiss");
+            QVERIFY(!toast->property("shown").toBool());
+            QTest::keyClick(m_window, Qt::Key_Return);
+            QTRY_VERIFY_WITH_TIMEOUT(toast->property("shown").toBool(), 10000);
+            QCOMPARE(toast->property("currentMessage").toString(),
+                     QStringLiteral("The email or password is incorrect."));
+        }
+        QCOMPARE(m_router->location(), QStringLiteral("/login?role=student"));
+        m_router->go(QStringLiteral("/welcome"));
     }
 
     void studentSignsInWithEmailAndOut() {
