@@ -310,9 +310,12 @@ private Q_SLOTS:
         QCOMPARE(noticesAfterEvents(), 0);
         QVERIFY(credentialsKept);
 
-        // The next time the network comes back the server answers again.
-        QVERIFY(m_server->setFault("POST", login, QJsonObject{}));
+        // The network drops; the next time it comes back the server answers again.
+        m_serverAnswersProbe = false;
         m_network->change({NetworkStatusSource::ConnectionKind::none});
+        QTRY_VERIFY(m_timers->hasActive(std::chrono::seconds(30)));
+        QVERIFY(m_server->setFault("POST", login, QJsonObject{}));
+        m_serverAnswersProbe = true;
         m_network->change({NetworkStatusSource::ConnectionKind::wifi});
         QTRY_COMPARE(finished.count(), 3);
         QVERIFY(m_local->hasSession());
