@@ -129,6 +129,12 @@ private Q_SLOTS:
         QVERIFY(host);
         QVERIFY(host->property("shown").toBool());
         QCOMPARE(host->property("currentMessage").toString(), expiredEn);
+        // With TALLOWMERE_SCREENSHOTS=<folder>, keeps a picture of the notice for a developer.
+        if (const QString folder = qEnvironmentVariable("TALLOWMERE_SCREENSHOTS");
+            !folder.isEmpty()) {
+            QTest::qWait(400);
+            m_window->grabWindow().save(folder + QStringLiteral("/session_expired_en_light.png"));
+        }
         // The routed content is inside the gate and still shown.
         QQuickItem* gate = findIn(m_window->contentItem(), QStringLiteral("sessionExpiryGate"));
         QVERIFY(gate);

@@ -5,6 +5,7 @@
 #include "core/services/current_session_service.h"
 #include "core/services/session/offline_session_reauthenticator.h"
 #include "core/services/session/session_expiry_coordinator.h"
+#include "core/services/session/session_state_cleanup.h"
 #include "core/services/storage/in_memory_local_storage_service.h"
 #include "core/services/storage/in_memory_secure_token_storage.h"
 #include "core/widgets/session_expiry_notice.h"
@@ -13,6 +14,7 @@
 #include "features/auth/data/datasources/offline_credential_store.h"
 #include "features/auth/data/repositories/auth_repository_impl.h"
 #include "features/auth/data/repositories/offline_auth_repository_impl.h"
+#include "features/auth/domain/usecases/logout_usecase.h"
 #include "features/auth/domain/usecases/reauthenticate_usecase.h"
 
 #include "session_test_support.h"
@@ -218,6 +220,33 @@ private Q_SLOTS:
         QVERIFY(m_localStore->getString("library_cache_books_1").has_value());
         // The offline credentials stay: the password itself was not refused.
         QVERIFY(runTask(m_credentials->findByIdentifier(monaEmail)).has_value());
+    }
+
+    // Sign-out runs the same clean-up as expiry, as the registry wires it, and shows no notice.
+    void signOutDropsReadingPositionsAndKeepsPerUserData() {
+        auto signingIn = m_repository->login(UserRole::student, monaEmail, monaPassword, true);
+        const auto signedIn = runTask(std::move(signingIn));
+        QVERIFY(signedIn.isSuccess());
+        m_session->setCurrentAccount(signedIn.data());
+        int pauses = 0;
+        auto store = m_localStore;
+        SessionCleanupHooks hooks;
+        hooks.pauseAllDownloads = [&pauses]() -> QCoro::Task<> {
+            ++pauses;
+            co_return;
+        };
+        LogoutUseCase logout(m_repository, m_session, m_localStore, [store, hooks] {
+            return clearNonNamespacedSessionState(store, hooks);
+        });
+
+        runTask(logout.call());
+        QVERIFY(!m_session->hasAccount());
+        QVERIFY(!m_local->hasSession());
+        QCOMPARE(pauses, 1);
+        QVERIFY(!m_localStore->getString("reader_progress_2").has_value());
+        QVERIFY(m_localStore->getString("library_cache_books_1").has_value());
+        QCOMPARE(noticesAfterEvents(), 0);
+        QVERIFY(!m_session->sessionExpired());
     }
 
     void offlineSessionGoesOnlineWhenTheServerIsBack_data() {
