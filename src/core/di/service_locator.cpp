@@ -11,6 +11,10 @@
 #include "core/services/connectivity/network_status_source.h"
 #include "core/services/connectivity/server_reachability_probe.h"
 #include "core/services/current_session_service.h"
+#include "core/services/session/offline_session_reauthenticator.h"
+#include "core/services/session/session_expiry_coordinator.h"
+#include "core/services/session/session_expiry_watcher.h"
+#include "core/services/session/session_state_cleanup.h"
 #include "core/services/storage/keychain_secure_token_storage.h"
 #include "core/services/storage/local_storage_service.h"
 #include "core/services/storage/sqlite_local_storage_service.h"
@@ -25,6 +29,16 @@
 #include "features/auth/domain/usecases/offline_login_usecase.h"
 #include "features/auth/domain/usecases/reauthenticate_usecase.h"
 #include "features/auth/domain/usecases/restore_session_usecase.h"
+
+namespace {
+
+// What sign-out and expiry ask of the download service and the library's book store; both join
+// here when they exist.
+SessionCleanupHooks sessionCleanupHooks() {
+    return {};
+}
+
+} // namespace
 
 QCoro::Task<> setupServiceLocator(ServiceLocatorOptions options) {
     auto& registry = ServiceRegistry::instance();
@@ -76,12 +90,7 @@ QCoro::Task<> setupServiceLocator(ServiceLocatorOptions options) {
     registry.registerLazySingleton<HttpClient>([&registry] {
         auto interceptor = std::make_shared<AuthInterceptor>(
             [&registry] { return registry.get<AuthLocalDatasource>()->token(); },
-            [&registry] {
-                auto session = registry.get<CurrentSessionService>();
-                if (session->hasAccount()) {
-                    session->expire();
-                }
-            });
+            [&registry] { registry.get<SessionExpiryCoordinator>()->handleUnauthorized(); });
         return HttpClients::api(ApiConfig::baseUrl(), interceptor);
     });
     registry.registerLazySingleton<ApiConsumer>(
@@ -98,10 +107,24 @@ QCoro::Task<> setupServiceLocator(ServiceLocatorOptions options) {
                                                     registry.get<AuthLocalDatasource>(),
                                                     registry.get<OfflineCredentialStore>());
     });
+    registry.registerLazySingleton<SessionExpiryCoordinator>([&registry] {
+        return std::make_shared<SessionExpiryCoordinator>(
+            registry.get<AuthLocalDatasource>(), registry.get<CurrentSessionService>(),
+            registry.get<LocalStorageService>(), sessionCleanupHooks());
+    });
+    registry.registerLazySingleton<SessionExpiryWatcher>([&registry] {
+        return std::make_shared<SessionExpiryWatcher>(registry.get<AuthLocalDatasource>(),
+                                                      registry.get<SessionExpiryCoordinator>());
+    });
     registry.registerLazySingleton<OfflineAuthRepository>([&registry] {
         return std::make_shared<OfflineAuthRepositoryImpl>(registry.get<OfflineCredentialStore>(),
                                                            registry.get<AuthLocalDatasource>(),
                                                            registry.get<AuthRepository>());
+    });
+    registry.registerLazySingleton<OfflineSessionReauthenticator>([&registry] {
+        return std::make_shared<OfflineSessionReauthenticator>(
+            registry.get<ReauthenticateUseCase>(), registry.get<ConnectivityService>(),
+            registry.get<CurrentSessionService>(), registry.get<SessionExpiryCoordinator>());
     });
     registry.registerLazySingleton<LoginUseCase>(
         [&registry] { return std::make_shared<LoginUseCase>(registry.get<AuthRepository>()); });
@@ -114,10 +137,11 @@ QCoro::Task<> setupServiceLocator(ServiceLocatorOptions options) {
     registry.registerLazySingleton<ReauthenticateUseCase>([&registry] {
         return std::make_shared<ReauthenticateUseCase>(registry.get<OfflineAuthRepository>());
     });
-    // Downloads and the library's book list join the sign-out clean-up when they exist.
+    // Sign-out runs the same clean-up as expiry.
     registry.registerLazySingleton<LogoutUseCase>([&registry] {
+        auto store = registry.get<LocalStorageService>();
         return std::make_shared<LogoutUseCase>(
-            registry.get<AuthRepository>(), registry.get<CurrentSessionService>(),
-            registry.get<LocalStorageService>(), []() -> QCoro::Task<> { co_return; });
+            registry.get<AuthRepository>(), registry.get<CurrentSessionService>(), store,
+            [store] { return clearNonNamespacedSessionState(store, sessionCleanupHooks()); });
     });
 }
