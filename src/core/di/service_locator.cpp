@@ -10,7 +10,9 @@
 #include "core/services/connectivity/connectivity_service.h"
 #include "core/services/connectivity/network_status_source.h"
 #include "core/services/connectivity/server_reachability_probe.h"
+#include "core/services/covers/cover_cache_service.h"
 #include "core/services/current_session_service.h"
+#include "core/services/downloads/book_asset_download_service.h"
 #include "core/services/storage/keychain_secure_token_storage.h"
 #include "core/services/storage/local_storage_service.h"
 #include "core/services/storage/sqlite_local_storage_service.h"
@@ -61,6 +63,15 @@ QCoro::Task<> setupServiceLocator(ServiceLocatorOptions options) {
                                                QStringLiteral("rawHttp"));
     registry.registerLazySingleton<HttpClient>([] { return HttpClients::bookDownload(); },
                                                QStringLiteral("bookDownloadHttp"));
+    registry.registerLazySingleton<BookAssetDownloadService>([&registry] {
+        return std::make_shared<BookAssetDownloadService>(
+            registry.get<HttpClient>(QStringLiteral("bookDownloadHttp")),
+            registry.get<LocalStorageService>());
+    });
+    registry.registerLazySingleton<CoverCacheService>([&registry] {
+        return std::make_shared<CoverCacheService>(
+            registry.get<HttpClient>(QStringLiteral("rawHttp")));
+    });
 
     registry.registerLazySingleton<SecureTokenStorage>(
         [] { return std::make_shared<KeychainSecureTokenStorage>(); });
