@@ -82,7 +82,9 @@ QCoro::Task<> wait(std::shared_ptr<TimerFactory> timers, std::chrono::millisecon
     if (!timers) {
         timers = TimerFactory::system();
     }
-    co_await WaitAwaitable{timers, interval, cancel, {}};
+    // A named awaitable: GCC 12 destroys temporaries of a co_await expression twice.
+    WaitAwaitable awaitable{timers, interval, cancel, {}};
+    co_await awaitable;
 }
 
 void removeFolder(const QString& path) {

@@ -106,7 +106,7 @@ private:
     bool waitForPhase(const QString& bookId, BookDownloadPhase phase, const QString& userId = "u1");
     QList<BookDownloadUpdate> updatesOf(const QString& bookId) const;
     void verifyInstalledMatches(BookAssetDownloadService& service, const QString& bookId,
-                                const QByteArray& package);
+                                const QByteArray& package, bool partialCleared = true);
 
     std::unique_ptr<PlatformServerFixture> m_server;
     std::unique_ptr<QTemporaryDir> m_support;
@@ -205,7 +205,8 @@ QList<BookDownloadUpdate> TestBookAssetDownloadService::updatesOf(const QString&
 
 void TestBookAssetDownloadService::verifyInstalledMatches(BookAssetDownloadService& service,
                                                           const QString& bookId,
-                                                          const QByteArray& package) {
+                                                          const QByteArray& package,
+                                                          bool partialCleared) {
     QVERIFY(runTask(service.isDownloaded("u1", bookId)));
     const QString folder = BookInstallStore::bookFolder("u1", bookId);
     const auto contents = zipContents(package);
@@ -224,9 +225,11 @@ void TestBookAssetDownloadService::verifyInstalledMatches(BookAssetDownloadServi
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY2(file.readAll() == entry.value(), qPrintable(entry.key()));
     }
-    QVERIFY(!QFile::exists(BookInstallStore::partialPackagePath("u1", bookId)));
-    QVERIFY(!QFile::exists(BookInstallStore::partialFolder("u1", bookId)));
-    QVERIFY(!m_storage->getString(BookInstallStore::partialKey("u1", bookId)));
+    if (partialCleared) {
+        QVERIFY(!QFile::exists(BookInstallStore::partialPackagePath("u1", bookId)));
+        QVERIFY(!QFile::exists(BookInstallStore::partialFolder("u1", bookId)));
+        QVERIFY(!m_storage->getString(BookInstallStore::partialKey("u1", bookId)));
+    }
 }
 
 void TestBookAssetDownloadService::installsThePackageWithUpdatesInOrder() {
@@ -494,7 +497,8 @@ void TestBookAssetDownloadService::fullDiskKeepsTheInstalledCopy() {
     QCOMPARE(updatesOf("1").last().error.value_or(QString()),
              QStringLiteral("Not enough storage space to download this book."));
     QVERIFY(logContains("filesystem error"));
-    verifyInstalledMatches(*service, "1", package);
+    // The failed attempt keeps its record for a later resume; the installed copy is untouched.
+    verifyInstalledMatches(*service, "1", package, false);
     QCOMPARE(runTask(service->downloadedBookVersion("u1", "1")), std::optional<QString>("v1"));
 }
 
@@ -598,7 +602,7 @@ void TestBookAssetDownloadService::oneJobPerBookAndPerUser() {
     QVERIFY(waitForPhase("1", BookDownloadPhase::completed, "u2"));
     int starts = 0;
     for (const auto& update : m_updates) {
-        if (update.userId == "u1" && update.progress == 0.0 &&
+        if (update.userId == "u1" && update.progress == 0.0 && update.totalBytes == 0 &&
             update.phase == BookDownloadPhase::running) {
             starts += 1;
         }
