@@ -708,7 +708,13 @@ QCoro::Task<> BookAssetDownloadService::run(std::shared_ptr<DownloadJob> job, QS
         manifest.bookVersion = job->bookVersion;
         m_store.writeManifest(userId, bookId, manifest);
         m_store.removePartial(userId, bookId);
-        QFile::remove(packagePath);
+        // Unlinking a large package can take a while on some file systems.
+        auto removing =
+            DownloadSupport::offThread<bool>([packagePath] { return QFile::remove(packagePath); });
+        co_await std::move(removing);
+        if (!self) {
+            co_return;
+        }
         finishCompleted(job);
         co_return;
     } catch (...) {

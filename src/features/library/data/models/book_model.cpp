@@ -190,7 +190,8 @@ quint32 coverColorOf(const Json* value, const QString& id) {
     return BookModel::paletteColorFor(id);
 }
 
-Json unwrap(const Json& map) {
+// The record itself, or a merged copy when it nests its fields under "book" or "attributes".
+const Json& unwrap(const Json& map, Json& merged) {
     const Json* candidate = nullptr;
     auto book = map.find("book");
     if (book != map.end() && !book->is_null()) {
@@ -204,7 +205,7 @@ Json unwrap(const Json& map) {
     if (candidate == nullptr || !candidate->is_object()) {
         return map;
     }
-    Json merged = map;
+    merged = map;
     for (auto it = candidate->begin(); it != candidate->end(); ++it) {
         merged[it.key()] = it.value();
     }
@@ -292,7 +293,8 @@ BookEntity BookModel::fromJson(const Json& input) {
         empty.coverColor = paletteColorFor({});
         return empty;
     }
-    const Json map = unwrap(input);
+    Json merged;
+    const Json& map = unwrap(input, merged);
     BookEntity book;
     book.id = stringOf(firstPresent(map, {"id", "book_id", "uuid", "slug", "code"}));
 
