@@ -88,6 +88,8 @@ private Q_SLOTS:
     void rangeNotSatisfiableWithBytesOnDisk_data();
     void rangeNotSatisfiableWithBytesOnDisk();
     void partialDownloadOfAKilledProcessResumes();
+    void partialWithoutAMatchingRecordStartsOver_data();
+    void partialWithoutAMatchingRecordStartsOver();
     void fullDiskKeepsTheInstalledCopy();
     void pauseAllThenStartResumes();
     void cancelLeavesNothingBehind();
@@ -225,6 +227,12 @@ void TestBookAssetDownloadService::verifyInstalledMatches(BookAssetDownloadServi
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY2(file.readAll() == entry.value(), qPrintable(entry.key()));
     }
+    const Json manifest =
+        Json::parse(m_storage->getString(BookInstallStore::manifestKey("u1", bookId))
+                        .value_or("{}")
+                        .toStdString());
+    QVERIFY(manifest.value("sha256", std::string()) ==
+            QCryptographicHash::hash(package, QCryptographicHash::Sha256).toHex().toStdString());
     if (partialCleared) {
         QVERIFY(!QFile::exists(BookInstallStore::partialPackagePath("u1", bookId)));
         QVERIFY(!QFile::exists(BookInstallStore::partialFolder("u1", bookId)));
@@ -392,6 +400,9 @@ void TestBookAssetDownloadService::failuresGiveTheirMessages() {
     QTEST(last.contentUnavailable, "unavailable");
     QVERIFY(!service->isDownloading("u1", bookId));
     QVERIFY(service->activeDownloadsFor("u1").isEmpty());
+    if (last.contentUnavailable) {
+        QCOMPARE(m_waits->now(), 0ms); // client errors are not retried
+    }
     if (QTest::currentDataTag() == QByteArray("500 after retries")) {
         // Four tries: three back-off waits of 400, 800 and 1600 ms plus jitter.
         QVERIFY(m_waits->now() >= 2800ms && m_waits->now() < 2800ms + 750ms);
@@ -476,6 +487,44 @@ void TestBookAssetDownloadService::partialDownloadOfAKilledProcessResumes() {
     m_updates.clear();
     runTask(service->resumeInterrupted("u1", {{"1", {}, packageUrl("1")}}));
     QVERIFY(!service->isDownloading("u1", "1"));
+}
+
+void TestBookAssetDownloadService::partialWithoutAMatchingRecordStartsOver_data() {
+    QTest::addColumn<QString>("record"); // "none", "stale" (validator changed) or "unreadable"
+    QTest::addColumn<QString>("logged");
+    QTest::newRow("no record") << "none"
+                               << "HTTP 200";
+    QTest::newRow("stale validator") << "stale"
+                                     << "HTTP 200";
+    QTest::newRow("unreadable record") << "unreadable"
+                                       << "HTTP 200";
+}
+
+// Bytes on disk are only trusted with a record whose validator the server still accepts;
+// otherwise the package is fetched whole and the file rewritten from its start.
+void TestBookAssetDownloadService::partialWithoutAMatchingRecordStartsOver() {
+    QFETCH(QString, record);
+    QFETCH(QString, logged);
+    const QByteArray package = fetchPackage("1");
+    QFile file(BookInstallStore::partialPackagePath("u1", "1"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(1500, 'z')); // bytes that belong to another version
+    file.close();
+    if (record == "stale") {
+        PartialDownloadState state;
+        state.updatedAt = QDateTime::currentDateTime();
+        state.etag = "\"old-version\"";
+        state.totalBytes = package.size();
+        BookInstallStore(m_storage).writePartial("u1", "1", state);
+    } else if (record == "unreadable") {
+        runTask(m_storage->setString(BookInstallStore::partialKey("u1", "1"), "{\"etag\": 5}"));
+    }
+    auto service = makeService();
+    service->start("1", {}, packageUrl(), "u1");
+    QVERIFY(waitForPhase("1", BookDownloadPhase::completed));
+    QVERIFY2(logContains(logged), qPrintable(g_log.join('\n')));
+    QVERIFY(logContains(record == "stale" ? "(had 1500 bytes locally)" : "(had 0 bytes locally)"));
+    verifyInstalledMatches(*service, "1", package);
 }
 
 void TestBookAssetDownloadService::fullDiskKeepsTheInstalledCopy() {
