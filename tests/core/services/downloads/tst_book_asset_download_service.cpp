@@ -5,6 +5,7 @@
 #include "core/utils/app_paths.h"
 #include "support/platform_server_fixture.h"
 #include "support/test_support.h"
+#include "zip_builder.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -88,6 +89,7 @@ private Q_SLOTS:
     void rangeNotSatisfiableWithBytesOnDisk_data();
     void rangeNotSatisfiableWithBytesOnDisk();
     void partialDownloadOfAKilledProcessResumes();
+    void hostilePackageIsRefusedWithAReport();
     void partialWithoutAMatchingRecordStartsOver_data();
     void partialWithoutAMatchingRecordStartsOver();
     void fullDiskKeepsTheInstalledCopy();
@@ -487,6 +489,33 @@ void TestBookAssetDownloadService::partialDownloadOfAKilledProcessResumes() {
     m_updates.clear();
     runTask(service->resumeInterrupted("u1", {{"1", {}, packageUrl("1")}}));
     QVERIFY(!service->isDownloading("u1", "1"));
+}
+
+// A complete package already on disk (the server answers 416 to the range) goes straight to
+// unpacking, so a hostile archive reaches the extractor through the whole pipeline.
+void TestBookAssetDownloadService::hostilePackageIsRefusedWithAReport() {
+    const QString partial = BookInstallStore::partialPackagePath("u1", "1");
+    QVERIFY(buildZip(partial, {{"index.html", "<html></html>"}, {"../../escape.html", "x"}}));
+    PartialDownloadState state;
+    state.updatedAt = QDateTime::currentDateTime();
+    state.totalBytes = QFileInfo(partial).size();
+    BookInstallStore(m_storage).writePartial("u1", "1", state);
+    QVERIFY(m_server->setFault("GET", "/files/packages/1.zip",
+                               {{"type", "respond"}, {"status", 416}, {"body", ""}}));
+    auto service = makeService();
+    service->start("1", {}, packageUrl(), "u1");
+    QVERIFY(waitForPhase("1", BookDownloadPhase::failed));
+    QCOMPARE(updatesOf("1").last().error.value_or(QString()),
+             QStringLiteral("The book package contains an unsafe file path (../../escape.html)."));
+    QVERIFY(logContains("archive error"));
+    QFile report(partial + ".error.txt");
+    QVERIFY(report.open(QIODevice::ReadOnly));
+    QVERIFY(report.readAll().contains(
+        "message: The book package contains an unsafe file path (../../escape.html)."));
+    QVERIFY(!QFile::exists(m_support->path() + "/books/escape.html"));
+    QVERIFY(!QFile::exists(m_support->path() + "/escape.html"));
+    QVERIFY(!QFile::exists(BookInstallStore::bookFolder("u1", "1")));
+    QVERIFY(!runTask(service->isDownloaded("u1", "1")));
 }
 
 void TestBookAssetDownloadService::partialWithoutAMatchingRecordStartsOver_data() {
