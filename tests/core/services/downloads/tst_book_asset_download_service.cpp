@@ -392,9 +392,18 @@ void TestBookAssetDownloadService::failuresGiveTheirMessages() {
     auto service = makeService();
     service->start(bookId, {}, packageUrl(bookId), "u1");
     if (fault.value("type") == "stall_after") {
-        QVERIFY(waitUntil([&] { return m_clientClock->hasActive(120s); }));
-        QTest::qWait(50);
-        m_clientClock->advance(120s);
+        // Every answer stalls: each armed stall limit is run out until the job gives up.
+        QVERIFY(waitUntil([&] {
+            if (!updatesOf(bookId).isEmpty() &&
+                updatesOf(bookId).last().phase == BookDownloadPhase::failed) {
+                return true;
+            }
+            if (m_clientClock->hasActive(120s)) {
+                QTest::qWait(20);
+                m_clientClock->advance(120s);
+            }
+            return false;
+        }));
     }
     QVERIFY(waitForPhase(bookId, BookDownloadPhase::failed));
     const auto last = updatesOf(bookId).last();
