@@ -34,7 +34,7 @@ QStringList reportLines(const QString& packagePath) {
 
 } // namespace
 
-Q_DECLARE_METATYPE(QList<ZipEntrySpec>)
+Q_DECLARE_METATYPE(QList<ZipEntryPlan>)
 
 class TestBookArchiveExtractor : public QObject {
     Q_OBJECT
@@ -102,30 +102,30 @@ void TestBookArchiveExtractor::sanitizesNames() {
 }
 
 void TestBookArchiveExtractor::unpacksAndFindsTheStartPage_data() {
-    QTest::addColumn<QList<ZipEntrySpec>>("entries");
+    QTest::addColumn<QList<ZipEntryPlan>>("entries");
     QTest::addColumn<QString>("index");
     QTest::addColumn<QStringList>("files");
 
-    QTest::newRow("flat") << QList<ZipEntrySpec>{{"index.html", page("1")}, {"p2.html", page("2")}}
+    QTest::newRow("flat") << QList<ZipEntryPlan>{{"index.html", page("1")}, {"p2.html", page("2")}}
                           << "index.html" << QStringList{"index.html", "p2.html"};
     QTest::newRow("shallowest in a subfolder, upper case counts")
-        << QList<ZipEntrySpec>{{"book/deep/index.html", page("d")},
+        << QList<ZipEntryPlan>{{"book/deep/index.html", page("d")},
                                {"book/INDEX.HTML", page("i")},
                                {"book/other/index.html", page("o")}}
         << "book/INDEX.HTML"
         << QStringList{"book/deep/index.html", "book/INDEX.HTML", "book/other/index.html"};
     QTest::newRow("folders and links skipped")
-        << QList<ZipEntrySpec>{{"css/", {}, false, true},
+        << QList<ZipEntryPlan>{{"css/", {}, false, true},
                                {"css/book.css", "body{}"},
                                {"link", "/etc/passwd", true},
                                {"index.html", page("x")}}
         << "index.html" << QStringList{"css/book.css", "index.html"};
-    QTest::newRow("backslash names") << QList<ZipEntrySpec>{{"folder\\index.html", page("b")}}
+    QTest::newRow("backslash names") << QList<ZipEntryPlan>{{"folder\\index.html", page("b")}}
                                      << "folder/index.html" << QStringList{"folder/index.html"};
 }
 
 void TestBookArchiveExtractor::unpacksAndFindsTheStartPage() {
-    QFETCH(QList<ZipEntrySpec>, entries);
+    QFETCH(QList<ZipEntryPlan>, entries);
     QVERIFY(buildZip(m_package, entries));
     const ExtractedBook book = BookArchiveExtractor::extractBlocking(m_target, m_package);
     QTEST(book.indexRelativePath, "index");
@@ -145,37 +145,37 @@ void TestBookArchiveExtractor::unpacksAndFindsTheStartPage() {
 }
 
 void TestBookArchiveExtractor::refusesHostileArchives_data() {
-    QTest::addColumn<QList<ZipEntrySpec>>("entries");
+    QTest::addColumn<QList<ZipEntryPlan>>("entries");
     QTest::addColumn<qint64>("maxFiles");
     QTest::addColumn<QString>("message");
     QTest::addColumn<int>("writtenBefore");
 
     const QString unsafe = "The book package contains an unsafe file path (%1).";
     QTest::newRow("parent segment")
-        << QList<ZipEntrySpec>{{"index.html", page("i")}, {"../escape.html", page("x")}}
+        << QList<ZipEntryPlan>{{"index.html", page("i")}, {"../escape.html", page("x")}}
         << qint64(50'000) << unsafe.arg("../escape.html") << 1;
-    QTest::newRow("absolute path") << QList<ZipEntrySpec>{{"/tmp/escape.html", page("x")}}
+    QTest::newRow("absolute path") << QList<ZipEntryPlan>{{"/tmp/escape.html", page("x")}}
                                    << qint64(50'000) << unsafe.arg("/tmp/escape.html") << 0;
-    QTest::newRow("drive letter") << QList<ZipEntrySpec>{{"C:\\escape.html", page("x")}}
+    QTest::newRow("drive letter") << QList<ZipEntryPlan>{{"C:\\escape.html", page("x")}}
                                   << qint64(50'000) << unsafe.arg("C:\\escape.html") << 0;
     QTest::newRow("backslashes climbing out")
-        << QList<ZipEntrySpec>{{"a\\..\\..\\escape.html", page("x")}} << qint64(50'000)
+        << QList<ZipEntryPlan>{{"a\\..\\..\\escape.html", page("x")}} << qint64(50'000)
         << unsafe.arg("a\\..\\..\\escape.html") << 0;
     QTest::newRow("too many entries")
-        << QList<ZipEntrySpec>{{"index.html", page("1")},
+        << QList<ZipEntryPlan>{{"index.html", page("1")},
                                {"2.html", page("2")},
                                {"3.html", page("3")},
                                {"4.html", page("4")}}
         << qint64(3) << "The book package is too large to unpack safely." << 3;
-    QTest::newRow("empty") << QList<ZipEntrySpec>{{"only/", {}, false, true}} << qint64(50'000)
+    QTest::newRow("empty") << QList<ZipEntryPlan>{{"only/", {}, false, true}} << qint64(50'000)
                            << "The book package is empty." << 0;
     QTest::newRow("no start page")
-        << QList<ZipEntrySpec>{{"page.html", page("p")}} << qint64(50'000)
+        << QList<ZipEntryPlan>{{"page.html", page("p")}} << qint64(50'000)
         << "The book package has no index.html to open." << 1;
 }
 
 void TestBookArchiveExtractor::refusesHostileArchives() {
-    QFETCH(QList<ZipEntrySpec>, entries);
+    QFETCH(QList<ZipEntryPlan>, entries);
     QFETCH(qint64, maxFiles);
     QFETCH(QString, message);
     QFETCH(int, writtenBefore);

@@ -10,14 +10,14 @@
 #include <sys/stat.h>
 
 // Builds test archives with libzip, including entries a real packer would refuse to make.
-struct ZipEntrySpec {
+struct ZipEntryPlan {
     QString name;
     QByteArray content;
     bool symlink = false;
     bool directory = false;
 };
 
-inline bool buildZip(const QString& path, const QList<ZipEntrySpec>& entries) {
+inline bool buildZip(const QString& path, const QList<ZipEntryPlan>& entries) {
     QFile::remove(path);
     int error = 0;
     zip_t* archive =
