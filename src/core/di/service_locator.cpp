@@ -10,7 +10,9 @@
 #include "core/services/connectivity/connectivity_service.h"
 #include "core/services/connectivity/network_status_source.h"
 #include "core/services/connectivity/server_reachability_probe.h"
+#include "core/services/covers/cover_cache_service.h"
 #include "core/services/current_session_service.h"
+#include "core/services/downloads/book_asset_download_service.h"
 #include "core/services/session/offline_session_reauthenticator.h"
 #include "core/services/session/session_expiry_coordinator.h"
 #include "core/services/session/session_expiry_watcher.h"
@@ -32,10 +34,15 @@
 
 namespace {
 
-// What sign-out and expiry ask of the download service and the library's book store; both join
-// here when they exist.
+// What sign-out and expiry ask of the download service and of the library's book store (which
+// joins here with the library).
 SessionCleanupHooks sessionCleanupHooks() {
-    return {};
+    SessionCleanupHooks hooks;
+    hooks.pauseAllDownloads = []() -> QCoro::Task<> {
+        ServiceRegistry::instance().get<BookAssetDownloadService>()->pauseAll();
+        co_return;
+    };
+    return hooks;
 }
 
 } // namespace
@@ -75,6 +82,15 @@ QCoro::Task<> setupServiceLocator(ServiceLocatorOptions options) {
                                                QStringLiteral("rawHttp"));
     registry.registerLazySingleton<HttpClient>([] { return HttpClients::bookDownload(); },
                                                QStringLiteral("bookDownloadHttp"));
+    registry.registerLazySingleton<BookAssetDownloadService>([&registry] {
+        return std::make_shared<BookAssetDownloadService>(
+            registry.get<HttpClient>(QStringLiteral("bookDownloadHttp")),
+            registry.get<LocalStorageService>());
+    });
+    registry.registerLazySingleton<CoverCacheService>([&registry] {
+        return std::make_shared<CoverCacheService>(
+            registry.get<HttpClient>(QStringLiteral("rawHttp")));
+    });
 
     registry.registerLazySingleton<SecureTokenStorage>(
         [] { return std::make_shared<KeychainSecureTokenStorage>(); });
