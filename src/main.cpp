@@ -3,6 +3,8 @@
 #include "core/router/app_router.h"
 #include "core/services/current_session_service.h"
 #include "core/services/diagnostics/diagnostic_log_service.h"
+#include "core/services/session/offline_session_reauthenticator.h"
+#include "core/services/session/session_expiry_watcher.h"
 #include "core/theme/kit_setup.h"
 #include "core/utils/app_logger.h"
 #include "core/utils/app_paths.h"
@@ -30,7 +32,8 @@ QCoro::Task<> startDiagnosticLog() {
 }
 
 // A remembered session makes the account current; an expired one raises the notice at once.
-// An unreadable secret store starts the program signed out: it is logged, never fatal.
+// An unreadable secret store starts the program signed out: it is logged, never fatal. Then the
+// session's lifetime watcher and the offline re-authentication start.
 QCoro::Task<> restoreSession() {
     auto& registry = ServiceRegistry::instance();
     auto session = registry.get<CurrentSessionService>();
@@ -47,6 +50,9 @@ QCoro::Task<> restoreSession() {
         AppLogger::e(QStringLiteral("cannot restore the session"), QString::fromUtf8(error.what()),
                      {}, QStringLiteral("AUTH/startup"));
     }
+    // Whatever the restore found: a session may begin or age later.
+    registry.get<SessionExpiryWatcher>()->start();
+    registry.get<OfflineSessionReauthenticator>()->start();
 }
 
 QCoro::Task<> startUp() {

@@ -27,8 +27,16 @@ ApplicationWindow {
     Binding { target: Texts; property: "locale"; value: LocaleCubit.state.name }
     Binding { target: Theme; property: "scale"; value: Theme.scaleFor(window.width, window.height) }
 
+    // Tells the user once when the session expires, over whatever screen is shown.
+    SessionExpiryGate {
+        id: sessionExpiryGate
+        anchors.fill: parent
+    }
+
     Item {
         id: pageHost
+        // The routed content sits inside the gate.
+        parent: sessionExpiryGate
         anchors.fill: parent
         // Pages below the top stay alive (and keep their state) while covered.
         Repeater {

@@ -12,20 +12,20 @@
 namespace {
 
 // "--fault METHOD:PATH=JSON", for example GET:/api/settings={"type":"delay","ms":200}.
-bool addStartupFault(FaultInjector& faults, const QString& spec, QString* error) {
-    const qsizetype equals = spec.indexOf(QLatin1Char('='));
-    const qsizetype colon = spec.indexOf(QLatin1Char(':'));
+bool addStartupFault(FaultInjector& faults, const QString& faultText, QString* error) {
+    const qsizetype equals = faultText.indexOf(QLatin1Char('='));
+    const qsizetype colon = faultText.indexOf(QLatin1Char(':'));
     if (equals < 0 || colon < 0 || colon > equals) {
-        *error = QStringLiteral("expected METHOD:PATH=JSON, got %1").arg(spec);
+        *error = QStringLiteral("expected METHOD:PATH=JSON, got %1").arg(faultText);
         return false;
     }
-    const Json json = JsonSupport::parse(spec.mid(equals + 1).toUtf8());
+    const Json json = JsonSupport::parse(faultText.mid(equals + 1).toUtf8());
     const std::optional<Fault> fault = Fault::fromJson(json, error);
     if (!fault) {
         return false;
     }
-    faults.set(spec.left(colon).toUpper().toLatin1(), spec.mid(colon + 1, equals - colon - 1),
-               *fault);
+    faults.set(faultText.left(colon).toUpper().toLatin1(),
+               faultText.mid(colon + 1, equals - colon - 1), *fault);
     return true;
 }
 
@@ -122,8 +122,8 @@ int main(int argc, char** argv) {
 
     ServerState state(std::move(*seed), parser.value(codeOption));
     PlatformServer server(state, files);
-    for (const QString& spec : parser.values(faultOption)) {
-        if (!addStartupFault(server.faults(), spec, &error)) {
+    for (const QString& faultText : parser.values(faultOption)) {
+        if (!addStartupFault(server.faults(), faultText, &error)) {
             std::fprintf(stderr, "invalid --fault: %s\n", qPrintable(error));
             return 2;
         }

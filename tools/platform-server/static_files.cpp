@@ -29,13 +29,13 @@ RangeOutcome parseRange(const QByteArray& header, qint64 size, ByteRange* range)
     if (!value.startsWith("bytes=") || value.contains(',')) {
         return RangeOutcome::none;
     }
-    const QByteArray spec = value.mid(6).trimmed();
-    const qsizetype dash = spec.indexOf('-');
+    const QByteArray rangeText = value.mid(6).trimmed();
+    const qsizetype dash = rangeText.indexOf('-');
     if (dash < 0) {
         return RangeOutcome::none;
     }
-    const QByteArray from = spec.left(dash).trimmed();
-    const QByteArray to = spec.mid(dash + 1).trimmed();
+    const QByteArray from = rangeText.left(dash).trimmed();
+    const QByteArray to = rangeText.mid(dash + 1).trimmed();
     bool okFrom = false;
     bool okTo = false;
     if (from.isEmpty()) {

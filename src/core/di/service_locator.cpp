@@ -10,7 +10,13 @@
 #include "core/services/connectivity/connectivity_service.h"
 #include "core/services/connectivity/network_status_source.h"
 #include "core/services/connectivity/server_reachability_probe.h"
+#include "core/services/covers/cover_cache_service.h"
 #include "core/services/current_session_service.h"
+#include "core/services/downloads/book_asset_download_service.h"
+#include "core/services/session/offline_session_reauthenticator.h"
+#include "core/services/session/session_expiry_coordinator.h"
+#include "core/services/session/session_expiry_watcher.h"
+#include "core/services/session/session_state_cleanup.h"
 #include "core/services/storage/keychain_secure_token_storage.h"
 #include "core/services/storage/local_storage_service.h"
 #include "core/services/storage/sqlite_local_storage_service.h"
@@ -28,6 +34,21 @@
 #include "features/auth/domain/usecases/restore_session_usecase.h"
 #include "features/auth/domain/usecases/verify_signup_otp_usecase.h"
 #include "features/auth/presentation/cubit/login_cubit.h"
+
+namespace {
+
+// What sign-out and expiry ask of the download service and of the library's book store (which
+// joins here with the library).
+SessionCleanupHooks sessionCleanupHooks() {
+    SessionCleanupHooks hooks;
+    hooks.pauseAllDownloads = []() -> QCoro::Task<> {
+        ServiceRegistry::instance().get<BookAssetDownloadService>()->pauseAll();
+        co_return;
+    };
+    return hooks;
+}
+
+} // namespace
 
 QCoro::Task<> setupServiceLocator(ServiceLocatorOptions options) {
     auto& registry = ServiceRegistry::instance();
@@ -64,6 +85,15 @@ QCoro::Task<> setupServiceLocator(ServiceLocatorOptions options) {
                                                QStringLiteral("rawHttp"));
     registry.registerLazySingleton<HttpClient>([] { return HttpClients::bookDownload(); },
                                                QStringLiteral("bookDownloadHttp"));
+    registry.registerLazySingleton<BookAssetDownloadService>([&registry] {
+        return std::make_shared<BookAssetDownloadService>(
+            registry.get<HttpClient>(QStringLiteral("bookDownloadHttp")),
+            registry.get<LocalStorageService>());
+    });
+    registry.registerLazySingleton<CoverCacheService>([&registry] {
+        return std::make_shared<CoverCacheService>(
+            registry.get<HttpClient>(QStringLiteral("rawHttp")));
+    });
 
     registry.registerLazySingleton<SecureTokenStorage>(
         [] { return std::make_shared<KeychainSecureTokenStorage>(); });
@@ -79,12 +109,7 @@ QCoro::Task<> setupServiceLocator(ServiceLocatorOptions options) {
     registry.registerLazySingleton<HttpClient>([&registry] {
         auto interceptor = std::make_shared<AuthInterceptor>(
             [&registry] { return registry.get<AuthLocalDatasource>()->token(); },
-            [&registry] {
-                auto session = registry.get<CurrentSessionService>();
-                if (session->hasAccount()) {
-                    session->expire();
-                }
-            });
+            [&registry] { registry.get<SessionExpiryCoordinator>()->handleUnauthorized(); });
         return HttpClients::api(ApiConfig::baseUrl(), interceptor);
     });
     registry.registerLazySingleton<ApiConsumer>(
@@ -101,10 +126,24 @@ QCoro::Task<> setupServiceLocator(ServiceLocatorOptions options) {
                                                     registry.get<AuthLocalDatasource>(),
                                                     registry.get<OfflineCredentialStore>());
     });
+    registry.registerLazySingleton<SessionExpiryCoordinator>([&registry] {
+        return std::make_shared<SessionExpiryCoordinator>(
+            registry.get<AuthLocalDatasource>(), registry.get<CurrentSessionService>(),
+            registry.get<LocalStorageService>(), sessionCleanupHooks());
+    });
+    registry.registerLazySingleton<SessionExpiryWatcher>([&registry] {
+        return std::make_shared<SessionExpiryWatcher>(registry.get<AuthLocalDatasource>(),
+                                                      registry.get<SessionExpiryCoordinator>());
+    });
     registry.registerLazySingleton<OfflineAuthRepository>([&registry] {
         return std::make_shared<OfflineAuthRepositoryImpl>(registry.get<OfflineCredentialStore>(),
                                                            registry.get<AuthLocalDatasource>(),
                                                            registry.get<AuthRepository>());
+    });
+    registry.registerLazySingleton<OfflineSessionReauthenticator>([&registry] {
+        return std::make_shared<OfflineSessionReauthenticator>(
+            registry.get<ReauthenticateUseCase>(), registry.get<ConnectivityService>(),
+            registry.get<CurrentSessionService>(), registry.get<SessionExpiryCoordinator>());
     });
     registry.registerLazySingleton<LoginUseCase>(
         [&registry] { return std::make_shared<LoginUseCase>(registry.get<AuthRepository>()); });
@@ -123,11 +162,12 @@ QCoro::Task<> setupServiceLocator(ServiceLocatorOptions options) {
     registry.registerLazySingleton<ReauthenticateUseCase>([&registry] {
         return std::make_shared<ReauthenticateUseCase>(registry.get<OfflineAuthRepository>());
     });
-    // Downloads and the library's book list join the sign-out clean-up when they exist.
+    // Sign-out runs the same clean-up as expiry.
     registry.registerLazySingleton<LogoutUseCase>([&registry] {
+        auto store = registry.get<LocalStorageService>();
         return std::make_shared<LogoutUseCase>(
-            registry.get<AuthRepository>(), registry.get<CurrentSessionService>(),
-            registry.get<LocalStorageService>(), []() -> QCoro::Task<> { co_return; });
+            registry.get<AuthRepository>(), registry.get<CurrentSessionService>(), store,
+            [store] { return clearNonNamespacedSessionState(store, sessionCleanupHooks()); });
     });
     // One per sign-in screen, closed by it.
     registry.registerFactory<LoginCubit>([&registry] {

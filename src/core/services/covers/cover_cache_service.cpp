@@ -1,0 +1,88 @@
+#include "core/services/covers/cover_cache_service.h"
+
+#include "core/network/http_client.h"
+#include "core/utils/app_paths.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QUrl>
+
+namespace {
+
+QString sanitize(QString id) {
+    static const QRegularExpression unsafe(QStringLiteral("[^a-zA-Z0-9_-]"));
+    return id.remove(unsafe);
+}
+
+QString extensionOf(const QString& url) {
+    const QString path = QUrl(url).path();
+    const QString last = path.section(QLatin1Char('/'), -1);
+    const auto dot = last.lastIndexOf(QLatin1Char('.'));
+    if (dot >= 0) {
+        const QString extension = last.mid(dot);
+        static const QRegularExpression valid(QStringLiteral("^\\.[a-zA-Z0-9]{1,5}$"));
+        if (valid.match(extension).hasMatch()) {
+            return extension;
+        }
+    }
+    return QStringLiteral(".img");
+}
+
+} // namespace
+
+CoverCacheService::CoverCacheService(std::shared_ptr<HttpClient> rawHttp)
+    : m_http(std::move(rawHttp)) {}
+
+QString CoverCacheService::cacheFileFor(const QString& userId, const QString& bookId,
+                                        const QString& url) {
+    QByteArray bytes;
+    bytes.reserve(url.size());
+    for (QChar c : url) {
+        bytes.append(static_cast<char>(c.unicode() & 0xFF));
+    }
+    const QString hash = QString::fromLatin1(
+        QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex().left(12));
+    return AppPaths::applicationSupportDir() + QStringLiteral("/covers/") + sanitize(userId) +
+           QLatin1Char('/') + sanitize(bookId) + QLatin1Char('-') + hash + extensionOf(url);
+}
+
+QCoro::Task<std::optional<QString>> CoverCacheService::ensureCached(QString userId, QString bookId,
+                                                                    QString url) {
+    const QString path = cacheFileFor(userId, bookId, url);
+    if (QFileInfo::exists(path)) {
+        co_return path;
+    }
+    const QString key = userId + QLatin1Char('/') + bookId;
+    if (m_inFlight.contains(key)) {
+        co_return std::nullopt;
+    }
+    m_inFlight.insert(key);
+    // The service is a process-long singleton; the set and client outlive the request.
+    std::optional<QString> result;
+    try {
+        HttpRequest request;
+        request.url = url;
+        auto fetching = m_http->send(std::move(request));
+        const HttpResponse response = co_await std::move(fetching);
+        if (!response.rawBody.isEmpty()) {
+            QDir().mkpath(QFileInfo(path).absolutePath());
+            const QString temporary = path + QStringLiteral(".tmp");
+            QFile file(temporary);
+            if (file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+                file.write(response.rawBody) == response.rawBody.size() && file.flush()) {
+                file.close();
+                QFile::remove(path);
+                if (QFile::rename(temporary, path)) {
+                    result = path;
+                }
+            }
+        }
+    } catch (...) {
+        result.reset();
+    }
+    m_inFlight.remove(key);
+    co_return result;
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QSet>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class HttpClient;
+
+// Keeps a copy of every book cover on the device, per user and book, so covers show offline and
+// are fetched once. A new cover address gives a new file; old files are left alone.
+class CoverCacheService {
+public:
+    explicit CoverCacheService(std::shared_ptr<HttpClient> rawHttp);
+
+    // The cached file's full path, fetching the cover first when needed; nothing when it is not
+    // cached (fetch failed, empty answer, or another caller is fetching the same book's cover).
+    QCoro::Task<std::optional<QString>> ensureCached(QString userId, QString bookId, QString url);
+
+    // "<support>/covers/<user>/<book>-<hash><extension>".
+    [[nodiscard]] static QString cacheFileFor(const QString& userId, const QString& bookId,
+                                              const QString& url);
+
+private:
+    std::shared_ptr<HttpClient> m_http;
+    QSet<QString> m_inFlight;
+};

@@ -1,0 +1,117 @@
+#include "core/services/session/offline_session_reauthenticator.h"
+
+#include "core/services/connectivity/connectivity_service.h"
+#include "core/services/current_session_service.h"
+#include "core/services/session/session_expiry_coordinator.h"
+#include "core/utils/app_logger.h"
+#include "features/auth/domain/usecases/reauthenticate_usecase.h"
+
+#include <QDebug>
+#include <QPointer>
+
+namespace {
+
+QString describe(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
+} // namespace
+
+OfflineSessionReauthenticator::OfflineSessionReauthenticator(
+    std::shared_ptr<ReauthenticateUseCase> reauthenticate,
+    std::shared_ptr<ConnectivityService> connectivity,
+    std::shared_ptr<CurrentSessionService> session,
+    std::shared_ptr<SessionExpiryCoordinator> coordinator)
+    : m_reauthenticate(std::move(reauthenticate))
+    , m_connectivity(std::move(connectivity))
+    , m_session(std::move(session))
+    , m_coordinator(std::move(coordinator)) {}
+
+OfflineSessionReauthenticator::~OfflineSessionReauthenticator() = default;
+
+void OfflineSessionReauthenticator::start() {
+    if (m_subscription) {
+        return;
+    }
+    m_subscription = m_connectivity->onStatusChanged();
+    connect(m_subscription.get(), &ConnectivityStream::statusChanged, this, [this](bool online) {
+        if (online) {
+            trigger();
+        }
+    });
+    connect(m_session.get(), &CurrentSessionService::changed, this,
+            &OfflineSessionReauthenticator::trigger);
+}
+
+void OfflineSessionReauthenticator::trigger() {
+    // Runs on by itself; errors end up in the log.
+    [[maybe_unused]] auto running = attemptAndLog();
+}
+
+QCoro::Task<> OfflineSessionReauthenticator::attemptAndLog() {
+    try {
+        auto attempting = attempt();
+        co_await std::move(attempting);
+    } catch (...) {
+        AppLogger::e(QStringLiteral("re-authentication failed"), describe(std::current_exception()),
+                     {}, QStringLiteral("AUTH/reauth"));
+    }
+}
+
+QCoro::Task<> OfflineSessionReauthenticator::attempt() {
+    // Also keeps the notifications caused by the attempt itself from starting another one.
+    if (m_inProgress || !m_reauthenticate->isNeeded()) {
+        co_return;
+    }
+    const auto keepAlive = weak_from_this().lock();
+    QPointer<OfflineSessionReauthenticator> self(this);
+    m_inProgress = true;
+    std::exception_ptr error;
+    try {
+        auto signingIn = signInAgain();
+        co_await std::move(signingIn);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (self) {
+        m_inProgress = false;
+        Q_EMIT attemptFinished();
+    }
+    if (error) {
+        std::rethrow_exception(error);
+    }
+}
+
+QCoro::Task<> OfflineSessionReauthenticator::signInAgain() {
+    QPointer<OfflineSessionReauthenticator> self(this);
+    auto checking = m_connectivity->isOnline();
+    const bool online = co_await std::move(checking);
+    if (!self || !online) {
+        co_return;
+    }
+    auto signingIn = m_reauthenticate->call();
+    const auto result = co_await std::move(signingIn);
+    if (!self) {
+        co_return;
+    }
+    if (result.isSuccess()) {
+        qInfo().noquote() << "[Session] the offline session is online again";
+        m_session->setCurrentAccount(result.data());
+        co_return;
+    }
+    const FailureKind kind = result.failure().kind();
+    if (kind == FailureKind::badRequest || kind == FailureKind::unauthorized) {
+        // The saved password no longer works: the offline session cannot go on.
+        auto coordinator = m_coordinator;
+        auto ending = coordinator->handleLocalExpiry();
+        co_await std::move(ending);
+        co_return;
+    }
+    qInfo().noquote() << "[Session] re-authentication postponed:" << result.failure().message();
+}
