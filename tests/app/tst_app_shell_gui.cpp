@@ -1,134 +1,66 @@
-#include "core/cubit/locale_cubit.h"
-#include "core/cubit/theme_cubit.h"
-#include "core/di/service_locator.h"
 #include "core/di/service_registry.h"
 #include "core/router/app_router.h"
 #include "core/services/current_session_service.h"
 #include "core/services/storage/in_memory_local_storage_service.h"
-#include "core/theme/kit_setup.h"
-#include "core/utils/window_setup.h"
-#include "support/test_support.h"
+#include "support/app_window_fixture.h"
 
-#include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
-#include <QtQml/QQmlExtensionPlugin>
 
-Q_IMPORT_QML_PLUGIN(TallowmereAppPlugin)
-Q_IMPORT_QML_PLUGIN(TallowmereKitPlugin)
-
-// The whole root, as the application builds it, over an in-memory store.
+// The whole root, as the application builds it, over an in-memory store holding Arabic.
 class TestAppShell : public QObject {
     Q_OBJECT
 private:
-    std::shared_ptr<InMemoryLocalStorageService> m_storage;
-    std::shared_ptr<AppRouter> m_router;
-    std::unique_ptr<QQmlApplicationEngine> m_engine;
-    QQuickWindow* m_window = nullptr;
+    std::unique_ptr<AppWindowFixture> m_app;
 
-    // Walks the visual tree: items made by a Repeater or a Loader are not QObject children.
-    static QQuickItem* findIn(QQuickItem* item, const QString& name) {
-        if (item->objectName() == name) {
-            return item;
-        }
-        for (QQuickItem* child : item->childItems()) {
-            if (QQuickItem* found = findIn(child, name)) {
-                return found;
-            }
-        }
-        return nullptr;
-    }
-    QQuickItem* findItem(const char* name) const {
-        return findIn(m_window->contentItem(), QLatin1String(name));
-    }
-
-    // With TALLOWMERE_SCREENSHOTS=<folder>, saves the window in both languages and themes so a
-    // developer can look at it; restores Arabic and light afterwards.
-    void saveScreenshots(const QString& name) {
-        const QString folder = qEnvironmentVariable("TALLOWMERE_SCREENSHOTS");
-        if (folder.isEmpty()) {
-            return;
-        }
-        auto& registry = ServiceRegistry::instance();
-        auto locale = registry.get<LocaleCubit>();
-        auto theme = registry.get<ThemeCubit>();
-        for (auto lang : {SupportedLocale::en, SupportedLocale::ar}) {
-            for (auto pref : {AppThemePreference::light, AppThemePreference::dark}) {
-                runTask(locale->setLocale(lang));
-                runTask(theme->setTheme(pref));
-                QTest::qWait(400);
-                m_window->grabWindow().save(
-                    QStringLiteral("%1/%2_%3_%4.png")
-                        .arg(folder, name, SupportedLocales::name(lang),
-                             pref == AppThemePreference::dark ? "dark" : "light"));
-            }
-        }
-        runTask(locale->setLocale(SupportedLocale::ar));
-        runTask(theme->setTheme(AppThemePreference::light));
-    }
+    [[nodiscard]] AppRouter* router() const { return m_app->router(); }
 
 private Q_SLOTS:
     void initTestCase() {
-        KitSetup::loadFonts();
-        m_storage = std::make_shared<InMemoryLocalStorageService>(
-            QHash<QString, QString>{{"tallowmere.settings.locale", "ar"}});
-        auto storage = m_storage;
         ServiceLocatorOptions options;
         options.openLocalStorage =
-            [storage]() -> QCoro::Task<std::shared_ptr<LocalStorageService>> { co_return storage; };
-        runTask(setupServiceLocator(options));
-        auto& registry = ServiceRegistry::instance();
-        m_router = std::make_shared<AppRouter>(registry.get<CurrentSessionService>().get());
-        registry.registerSingleton<AppRouter>(m_router);
-
-        m_engine = std::make_unique<QQmlApplicationEngine>();
-        m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        m_engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Tallowmere/App/app/Main.qml")));
-        QVERIFY(!m_engine->rootObjects().isEmpty());
-        m_window = qobject_cast<QQuickWindow*>(m_engine->rootObjects().constFirst());
-        QVERIFY(m_window);
-        configureMainWindow(m_window);
+            AppWindowFixture::inMemoryStore(std::make_shared<InMemoryLocalStorageService>(
+                QHash<QString, QString>{{"tallowmere.settings.locale", "ar"}}));
+        m_app = std::make_unique<AppWindowFixture>(std::move(options));
+        QVERIFY(m_app->isReady());
     }
 
-    void cleanupTestCase() {
-        m_engine.reset();
-        ServiceRegistry::instance().reset();
-    }
+    void cleanupTestCase() { m_app.reset(); }
 
     void windowIsSizedAndTitled() {
-        QVERIFY(QTest::qWaitForWindowExposed(m_window));
-        QCOMPARE(m_window->size(), QSize(1280, 800));
-        QCOMPARE(m_window->minimumSize(), QSize(1024, 720));
-        QCOMPARE(m_window->title(), QStringLiteral("Tallowmere Books LMS"));
+        QQuickWindow* window = m_app->window();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QCOMPARE(window->size(), QSize(1280, 800));
+        QCOMPARE(window->minimumSize(), QSize(1024, 720));
+        QCOMPARE(window->title(), QStringLiteral("Tallowmere Books LMS"));
     }
 
     void splashLeadsToWelcomeAfterItsDelay() {
-        QCOMPARE(m_router->location(), QStringLiteral("/splash"));
-        QTRY_COMPARE_WITH_TIMEOUT(m_router->location(), QStringLiteral("/welcome"), 5000);
+        QCOMPARE(router()->location(), QStringLiteral("/splash"));
+        QTRY_COMPARE_WITH_TIMEOUT(router()->location(), QStringLiteral("/welcome"), 5000);
     }
 
     void privatePathWhileSignedOutLandsOnWelcome() {
-        m_router->go(QStringLiteral("/library"));
-        QCOMPARE(m_router->location(), QStringLiteral("/welcome"));
+        router()->go(QStringLiteral("/library"));
+        QCOMPARE(router()->location(), QStringLiteral("/welcome"));
     }
 
     void shellUsesRailFrom600AndDrawerBelow() {
-        ServiceRegistry::instance().get<CurrentSessionService>()->setCurrentAccount(
-            UserAccountEntity{.id = QStringLiteral("7")});
-        QCOMPARE(m_router->location(), QStringLiteral("/home"));
+        auto session = ServiceRegistry::instance().get<CurrentSessionService>();
+        session->setCurrentAccount(UserAccountEntity{.id = QStringLiteral("7")});
+        QCOMPARE(router()->location(), QStringLiteral("/home"));
         QQuickItem* shell = nullptr;
-        QTRY_VERIFY((shell = findItem("appNavShell")) != nullptr);
-        QQuickItem* rail = findItem("navigationRail");
-        QQuickItem* appBar = findItem("shellAppBar");
+        QTRY_VERIFY((shell = m_app->findItem(QStringLiteral("appNavShell"))) != nullptr);
+        QQuickItem* rail = m_app->findItem(QStringLiteral("navigationRail"));
+        QQuickItem* appBar = m_app->findItem(QStringLiteral("shellAppBar"));
         QVERIFY(rail && appBar);
 
         // The stored language is Arabic: the rail stands on the right.
-        QVERIFY(m_window->property("rightToLeft").toBool());
+        QVERIFY(m_app->window()->property("rightToLeft").toBool());
         QTRY_VERIFY(rail->isVisible());
-        QTRY_VERIFY(rail->mapToScene(QPointF(0, 0)).x() > m_window->width() / 2.0);
-
-        saveScreenshots(QStringLiteral("home"));
+        QTRY_VERIFY(rail->mapToScene(QPointF(0, 0)).x() > m_app->window()->width() / 2.0);
+        m_app->saveScreenshots(QStringLiteral("home"), SupportedLocale::ar);
 
         shell->setWidth(600);
         QTRY_VERIFY(rail->isVisible());
@@ -138,8 +70,8 @@ private Q_SLOTS:
         QVERIFY(appBar->isVisible());
 
         // Signing out from a private screen returns to the welcome screen at once.
-        ServiceRegistry::instance().get<CurrentSessionService>()->clear();
-        QCOMPARE(m_router->location(), QStringLiteral("/welcome"));
+        session->clear();
+        QCOMPARE(router()->location(), QStringLiteral("/welcome"));
     }
 };
 

@@ -52,13 +52,19 @@ SessionCleanupHooks sessionCleanupHooks() {
 
 QCoro::Task<> setupServiceLocator(ServiceLocatorOptions options) {
     auto& registry = ServiceRegistry::instance();
+    const QString baseUrl = options.apiBaseUrl.value_or(ApiConfig::baseUrl());
 
     registry.registerLazySingleton<ServerReachabilityProbe>(
-        [] { return std::make_shared<ServerReachabilityProbe>(ApiConfig::baseUrl()); });
-    registry.registerLazySingleton<ConnectivityService>([&registry] {
-        return std::make_shared<ConnectivityService>(std::make_shared<QtNetworkStatusSource>(),
-                                                     registry.get<ServerReachabilityProbe>());
-    });
+        [baseUrl] { return std::make_shared<ServerReachabilityProbe>(baseUrl); });
+    registry.registerLazySingleton<ConnectivityService>(
+        [&registry, status = options.networkStatus, check = options.reachabilityCheck] {
+            auto source = status ? status : std::make_shared<QtNetworkStatusSource>();
+            if (check) {
+                return std::make_shared<ConnectivityService>(source, check);
+            }
+            return std::make_shared<ConnectivityService>(source,
+                                                         registry.get<ServerReachabilityProbe>());
+        });
     registry.registerLazySingleton<CurrentSessionService>(
         [] { return std::make_shared<CurrentSessionService>(); });
 
@@ -96,7 +102,12 @@ QCoro::Task<> setupServiceLocator(ServiceLocatorOptions options) {
     });
 
     registry.registerLazySingleton<SecureTokenStorage>(
-        [] { return std::make_shared<KeychainSecureTokenStorage>(); });
+        [secureStorage = options.secureStorage]() -> std::shared_ptr<SecureTokenStorage> {
+            if (secureStorage) {
+                return secureStorage;
+            }
+            return std::make_shared<KeychainSecureTokenStorage>();
+        });
 
     registry.registerLazySingleton<AuthLocalDatasource>([&registry] {
         return std::make_shared<AuthLocalDatasource>(registry.get<LocalStorageService>(),
@@ -106,11 +117,11 @@ QCoro::Task<> setupServiceLocator(ServiceLocatorOptions options) {
 
     // Both functions are resolved at call time, so the client can exist before the session
     // objects do.
-    registry.registerLazySingleton<HttpClient>([&registry] {
+    registry.registerLazySingleton<HttpClient>([&registry, baseUrl] {
         auto interceptor = std::make_shared<AuthInterceptor>(
             [&registry] { return registry.get<AuthLocalDatasource>()->token(); },
             [&registry] { registry.get<SessionExpiryCoordinator>()->handleUnauthorized(); });
-        return HttpClients::api(ApiConfig::baseUrl(), interceptor);
+        return HttpClients::api(baseUrl, interceptor);
     });
     registry.registerLazySingleton<ApiConsumer>(
         [&registry] { return std::make_shared<HttpApiConsumer>(registry.get<HttpClient>()); });

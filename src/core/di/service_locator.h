@@ -1,15 +1,29 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
+#include <QString>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class LocalStorageService;
+class NetworkStatusSource;
+class SecureTokenStorage;
 
+// What the application takes from its surroundings. The defaults are the real ones; tests
+// replace them (in-memory stores, the local platform server's address, a scripted network).
 struct ServiceLocatorOptions {
-    // Opens the key-value store; the default opens the on-disk store, tests pass their own.
+    // Opens the key-value store; the default opens the on-disk store.
     std::function<QCoro::Task<std::shared_ptr<LocalStorageService>>()> openLocalStorage;
+    // The default is the operating system's secret store.
+    std::shared_ptr<SecureTokenStorage> secureStorage;
+    // The default is the build's API base URL.
+    std::optional<QString> apiBaseUrl;
+    // The default follows the operating system's network status.
+    std::shared_ptr<NetworkStatusSource> networkStatus;
+    // The default sends HEAD to the API server.
+    std::function<QCoro::Task<bool>()> reachabilityCheck;
 };
 
 // Registers every long-lived object of the application, in a fixed order. Only the key-value

@@ -1,14 +1,13 @@
 #include "core/cubit/locale_cubit.h"
-#include "core/di/service_locator.h"
 #include "core/di/service_registry.h"
 #include "core/router/app_router.h"
 #include "core/services/current_session_service.h"
 #include "core/services/session/session_expiry_coordinator.h"
 #include "core/services/storage/in_memory_local_storage_service.h"
 #include "core/services/storage/in_memory_secure_token_storage.h"
-#include "core/theme/kit_setup.h"
 #include "core/theme/toast_center.h"
 #include "features/auth/data/datasources/auth_local_datasource.h"
+#include "support/app_window_fixture.h"
 #include "support/test_support.h"
 
 #include <QQmlApplicationEngine>
@@ -16,11 +15,7 @@
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
-#include <QtQml/QQmlExtensionPlugin>
 #include <QtQml/qqml.h>
-
-Q_IMPORT_QML_PLUGIN(TallowmereAppPlugin)
-Q_IMPORT_QML_PLUGIN(TallowmereKitPlugin)
 
 namespace {
 const QString expiredEn = QStringLiteral("Your session has expired. Please sign in again.");
@@ -36,22 +31,11 @@ class TestSessionExpiryGate : public QObject {
     std::shared_ptr<CurrentSessionService> m_session;
     std::shared_ptr<AuthLocalDatasource> m_local;
     std::shared_ptr<SessionExpiryCoordinator> m_coordinator;
-    std::shared_ptr<AppRouter> m_router;
-    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    std::unique_ptr<AppWindowFixture> m_app;
+    AppRouter* m_router = nullptr;
     std::unique_ptr<QSignalSpy> m_toasts;
     QQuickWindow* m_window = nullptr;
 
-    static QQuickItem* findIn(QQuickItem* item, const QString& name) {
-        if (item->objectName() == name) {
-            return item;
-        }
-        for (QQuickItem* child : item->childItems()) {
-            if (QQuickItem* found = findIn(child, name)) {
-                return found;
-            }
-        }
-        return nullptr;
-    }
     // The window's toast host: the item that has the toast properties.
     static QQuickItem* findToastHost(QQuickItem* item) {
         if (item->property("currentMessage").isValid() && item->property("shown").isValid()) {
@@ -81,45 +65,34 @@ class TestSessionExpiryGate : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        KitSetup::loadFonts();
         m_storage = std::make_shared<InMemoryLocalStorageService>(
             QHash<QString, QString>{{"reader_progress_4", "{}"}});
-        auto storage = m_storage;
         ServiceLocatorOptions options;
-        options.openLocalStorage =
-            [storage]() -> QCoro::Task<std::shared_ptr<LocalStorageService>> { co_return storage; };
-        runTask(setupServiceLocator(options));
-        auto& registry = ServiceRegistry::instance();
-        m_session = registry.get<CurrentSessionService>();
-        // An ending over in-memory stores, with the application's session service.
-        m_local = std::make_shared<AuthLocalDatasource>(
-            m_storage, std::make_shared<InMemorySecureTokenStorage>());
-        m_coordinator = std::make_shared<SessionExpiryCoordinator>(m_local, m_session, m_storage);
-
-        // Start-up found a remembered session past its lifetime.
-        m_session->expire();
-
-        m_router = std::make_shared<AppRouter>(m_session.get());
-        registry.registerSingleton<AppRouter>(m_router);
-        m_engine = std::make_unique<QQmlApplicationEngine>();
-        m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        m_engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Tallowmere/App/app/Main.qml")));
-        QVERIFY(!m_engine->rootObjects().isEmpty());
-        m_window = qobject_cast<QQuickWindow*>(m_engine->rootObjects().constFirst());
-        QVERIFY(m_window);
+        options.openLocalStorage = AppWindowFixture::inMemoryStore(m_storage);
+        m_app = std::make_unique<AppWindowFixture>(std::move(options), [this] {
+            m_session = ServiceRegistry::instance().get<CurrentSessionService>();
+            // An ending over in-memory stores, with the application's session service.
+            m_local = std::make_shared<AuthLocalDatasource>(
+                m_storage, std::make_shared<InMemorySecureTokenStorage>());
+            m_coordinator =
+                std::make_shared<SessionExpiryCoordinator>(m_local, m_session, m_storage);
+            // Start-up found a remembered session past its lifetime.
+            m_session->expire();
+        });
+        QVERIFY(m_app->isReady());
+        m_router = m_app->router();
+        m_window = m_app->window();
         const int toastsType = qmlTypeId("Tallowmere.Kit", 1, 0, "Toasts");
-        auto* toasts = m_engine->singletonInstance<ToastCenter*>(toastsType);
+        auto* toasts = m_app->engine()->singletonInstance<ToastCenter*>(toastsType);
         QVERIFY(toasts);
         m_toasts = std::make_unique<QSignalSpy>(toasts, &ToastCenter::requested);
-        m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window));
     }
 
     void cleanupTestCase() {
         m_toasts.reset();
-        m_engine.reset();
+        m_app.reset();
         m_coordinator.reset();
-        ServiceRegistry::instance().reset();
     }
 
     void expiryFoundAtStartUpIsShownOnce() {
@@ -136,7 +109,7 @@ private Q_SLOTS:
             m_window->grabWindow().save(folder + QStringLiteral("/session_expired_en_light.png"));
         }
         // The routed content is inside the gate and still shown.
-        QQuickItem* gate = findIn(m_window->contentItem(), QStringLiteral("sessionExpiryGate"));
+        QQuickItem* gate = m_app->findItem(QStringLiteral("sessionExpiryGate"));
         QVERIFY(gate);
         QVERIFY(!gate->childItems().isEmpty());
 

@@ -1,40 +1,15 @@
-#include "core/cubit/locale_cubit.h"
-#include "core/cubit/theme_cubit.h"
 #include "core/di/service_registry.h"
-#include "core/network/auth_interceptor.h"
-#include "core/network/http_api_consumer.h"
-#include "core/network/http_client.h"
 #include "core/router/app_router.h"
-#include "core/services/connectivity/connectivity_service.h"
+#include "core/services/connectivity/network_status_source.h"
 #include "core/services/current_session_service.h"
 #include "core/services/storage/in_memory_local_storage_service.h"
-#include "core/services/storage/in_memory_secure_token_storage.h"
-#include "core/theme/kit_setup.h"
-#include "core/utils/session_lifetime.h"
-#include "core/utils/window_setup.h"
-#include "features/auth/data/datasources/auth_local_datasource.h"
-#include "features/auth/data/datasources/auth_remote_datasource.h"
-#include "features/auth/data/datasources/offline_credential_store.h"
-#include "features/auth/data/repositories/auth_repository_impl.h"
-#include "features/auth/data/repositories/offline_auth_repository_impl.h"
-#include "features/auth/domain/usecases/login_usecase.h"
-#include "features/auth/domain/usecases/logout_usecase.h"
-#include "features/auth/domain/usecases/offline_login_usecase.h"
-#include "features/auth/domain/usecases/resend_signup_otp_usecase.h"
-#include "features/auth/domain/usecases/restore_session_usecase.h"
-#include "features/auth/domain/usecases/verify_signup_otp_usecase.h"
-#include "features/auth/presentation/cubit/login_cubit.h"
+#include "support/app_window_fixture.h"
 #include "support/platform_server_fixture.h"
 #include "support/test_support.h"
 
-#include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
-#include <QtQml/QQmlExtensionPlugin>
-
-Q_IMPORT_QML_PLUGIN(TallowmereAppPlugin)
-Q_IMPORT_QML_PLUGIN(TallowmereKitPlugin)
 
 // The welcome and sign-in screens in the whole window, signing in against the local platform
 // server. The registry holds the rows these screens use, with the API client on the server.
@@ -42,95 +17,13 @@ class TestLoginViewGui : public QObject {
     Q_OBJECT
 private:
     std::unique_ptr<PlatformServerFixture> m_server;
-    std::shared_ptr<AppRouter> m_router;
-    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    std::unique_ptr<AppWindowFixture> m_app;
+    AppRouter* m_router = nullptr;
     QQuickWindow* m_window = nullptr;
     std::shared_ptr<bool> m_online = std::make_shared<bool>(true);
 
-    void registerRows() {
-        auto& r = ServiceRegistry::instance();
-        const QString baseUrl = m_server->baseUrl().toString();
-        // The OS reports no network; whether the server answers decides, and the test says.
-        auto online = m_online;
-        r.registerLazySingleton<ConnectivityService>([online] {
-            return std::make_shared<ConnectivityService>(
-                std::make_shared<FakeNetworkStatusSource>(
-                    QList{NetworkStatusSource::ConnectionKind::none}),
-                [online]() -> QCoro::Task<bool> { co_return *online; });
-        });
-        r.registerLazySingleton<CurrentSessionService>(
-            [] { return std::make_shared<CurrentSessionService>(); });
-        r.registerSingleton<LocalStorageService>(std::make_shared<InMemoryLocalStorageService>(
-            QHash<QString, QString>{{"tallowmere.settings.locale", "en"}}));
-        r.registerLazySingleton<LocalePreferenceRepository>([&r] {
-            return std::make_shared<LocalePreferenceRepositoryImpl>(r.get<LocalStorageService>());
-        });
-        r.registerLazySingleton<LocaleCubit>(
-            [&r] { return std::make_shared<LocaleCubit>(r.get<LocalePreferenceRepository>()); });
-        r.registerLazySingleton<ThemePreferenceRepository>([&r] {
-            return std::make_shared<ThemePreferenceRepositoryImpl>(r.get<LocalStorageService>());
-        });
-        r.registerLazySingleton<ThemeCubit>(
-            [&r] { return std::make_shared<ThemeCubit>(r.get<ThemePreferenceRepository>()); });
-        r.registerLazySingleton<SecureTokenStorage>(
-            [] { return std::make_shared<InMemorySecureTokenStorage>(); });
-        r.registerLazySingleton<AuthLocalDatasource>([&r] {
-            return std::make_shared<AuthLocalDatasource>(r.get<LocalStorageService>(),
-                                                         r.get<SecureTokenStorage>(),
-                                                         SessionLifetime::systemClock());
-        });
-        r.registerLazySingleton<HttpClient>([&r, baseUrl] {
-            auto interceptor = std::make_shared<AuthInterceptor>(
-                [&r] { return r.get<AuthLocalDatasource>()->token(); }, [] {});
-            return HttpClients::api(baseUrl, interceptor);
-        });
-        r.registerLazySingleton<ApiConsumer>(
-            [&r] { return std::make_shared<HttpApiConsumer>(r.get<HttpClient>()); });
-        r.registerLazySingleton<AuthRemoteDatasource>(
-            [&r] { return std::make_shared<AuthRemoteDatasource>(r.get<ApiConsumer>()); });
-        r.registerLazySingleton<OfflineCredentialStore>([&r] {
-            return std::make_shared<OfflineCredentialStore>(r.get<SecureTokenStorage>(), true,
-                                                            SessionLifetime::systemClock());
-        });
-        r.registerLazySingleton<AuthRepository>([&r] {
-            return std::make_shared<AuthRepositoryImpl>(r.get<AuthRemoteDatasource>(),
-                                                        r.get<AuthLocalDatasource>(),
-                                                        r.get<OfflineCredentialStore>());
-        });
-        r.registerLazySingleton<OfflineAuthRepository>([&r] {
-            return std::make_shared<OfflineAuthRepositoryImpl>(r.get<OfflineCredentialStore>(),
-                                                               r.get<AuthLocalDatasource>(),
-                                                               r.get<AuthRepository>());
-        });
-        r.registerLazySingleton<LogoutUseCase>([&r] {
-            return std::make_shared<LogoutUseCase>(
-                r.get<AuthRepository>(), r.get<CurrentSessionService>(),
-                r.get<LocalStorageService>(), []() -> QCoro::Task<> { co_return; });
-        });
-        r.registerFactory<LoginCubit>([&r] {
-            auto auth = r.get<AuthRepository>();
-            return std::make_unique<LoginCubit>(
-                std::make_shared<LoginUseCase>(auth), std::make_shared<RestoreSessionUseCase>(auth),
-                r.get<ConnectivityService>(), r.get<CurrentSessionService>(),
-                std::make_shared<VerifySignupOtpUseCase>(auth),
-                std::make_shared<ResendSignupOtpUseCase>(auth),
-                std::make_shared<OfflineLoginUseCase>(r.get<OfflineAuthRepository>()));
-        });
-        m_router = std::make_shared<AppRouter>(r.get<CurrentSessionService>().get());
-        r.registerSingleton<AppRouter>(m_router);
-    }
-
-    // Walks the visual tree: items made by a Repeater or a Loader are not QObject children.
-    static QQuickItem* findIn(QQuickItem* item, const QString& name) {
-        if (item->objectName() == name && item->isVisible()) {
-            return item;
-        }
-        for (QQuickItem* child : item->childItems()) {
-            if (QQuickItem* found = findIn(child, name)) {
-                return found;
-            }
-        }
-        return nullptr;
+    [[nodiscard]] QQuickItem* findItem(const char* name) const {
+        return m_app->findItem(QLatin1String(name), true);
     }
     // The window's toast host (the item that shows Toasts' messages).
     static QQuickItem* findToast(QQuickItem* item) {
@@ -144,18 +37,7 @@ private:
         }
         return nullptr;
     }
-    [[nodiscard]] QQuickItem* findItem(const char* name) const {
-        return findIn(m_window->contentItem(), QLatin1String(name));
-    }
-    void click(QQuickItem* item) {
-        QVERIFY(item);
-        // A language or theme switch may still be laying the page out.
-        const auto centre = [item] {
-            return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-        };
-        QTRY_VERIFY(m_window->contentItem()->boundingRect().contains(centre()));
-        QTest::mouseClick(m_window, Qt::LeftButton, {}, centre());
-    }
+    void click(QQuickItem* item) { m_app->click(item); }
     // Types into the text input of an AppTextFormField.
     void typeInto(const char* fieldName, const QString& text) {
         QQuickItem* field = findItem(fieldName);
@@ -168,56 +50,32 @@ private:
             QTest::keyClick(m_window, c.toLatin1());
         }
     }
-
-    // With TALLOWMERE_SCREENSHOTS=<folder>, saves the window in both languages and themes;
-    // restores English and light afterwards.
-    void saveScreenshots(const QString& name) {
-        const QString folder = qEnvironmentVariable("TALLOWMERE_SCREENSHOTS");
-        if (folder.isEmpty()) {
-            return;
-        }
-        auto& registry = ServiceRegistry::instance();
-        auto locale = registry.get<LocaleCubit>();
-        auto theme = registry.get<ThemeCubit>();
-        for (auto lang : {SupportedLocale::en, SupportedLocale::ar}) {
-            for (auto pref : {AppThemePreference::light, AppThemePreference::dark}) {
-                runTask(locale->setLocale(lang));
-                runTask(theme->setTheme(pref));
-                QTest::qWait(400);
-                m_window->grabWindow().save(
-                    QStringLiteral("%1/%2_%3_%4.png")
-                        .arg(folder, name, SupportedLocales::name(lang),
-                             pref == AppThemePreference::dark ? "dark" : "light"));
-            }
-        }
-        runTask(locale->setLocale(SupportedLocale::en));
-        runTask(theme->setTheme(AppThemePreference::light));
-        // Let the layout settle before the test clicks by position again.
-        QTest::qWait(400);
-    }
+    void saveScreenshots(const QString& name) { m_app->saveScreenshots(name, SupportedLocale::en); }
 
 private Q_SLOTS:
     void initTestCase() {
         m_server = std::make_unique<PlatformServerFixture>();
         QVERIFY(m_server->isRunning());
-        KitSetup::loadFonts();
-        registerRows();
-
-        m_engine = std::make_unique<QQmlApplicationEngine>();
-        m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        m_engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Tallowmere/App/app/Main.qml")));
-        QVERIFY(!m_engine->rootObjects().isEmpty());
-        m_window = qobject_cast<QQuickWindow*>(m_engine->rootObjects().constFirst());
-        QVERIFY(m_window);
-        configureMainWindow(m_window);
+        ServiceLocatorOptions options;
+        options.openLocalStorage =
+            AppWindowFixture::inMemoryStore(std::make_shared<InMemoryLocalStorageService>(
+                QHash<QString, QString>{{"tallowmere.settings.locale", "en"}}));
+        options.apiBaseUrl = m_server->baseUrl().toString();
+        // The OS reports no network; whether the server answers decides, and the test says.
+        options.networkStatus = std::make_shared<FakeNetworkStatusSource>(
+            QList{NetworkStatusSource::ConnectionKind::none});
+        options.reachabilityCheck = [online = m_online]() -> QCoro::Task<bool> {
+            co_return *online;
+        };
+        m_app = std::make_unique<AppWindowFixture>(std::move(options));
+        QVERIFY(m_app->isReady());
+        m_router = m_app->router();
+        m_window = m_app->window();
         QVERIFY(QTest::qWaitForWindowExposed(m_window));
         QTRY_COMPARE_WITH_TIMEOUT(m_router->location(), QStringLiteral("/welcome"), 5000);
     }
 
-    void cleanupTestCase() {
-        m_engine.reset();
-        ServiceRegistry::instance().reset();
-    }
+    void cleanupTestCase() { m_app.reset(); }
 
     // Offline on a device where nobody has signed in: the panel replaces the form.
     void offlinePanelOnAFreshDevice() {

@@ -1,0 +1,117 @@
+#include "app_window_fixture.h"
+
+#include "core/cubit/locale_cubit.h"
+#include "core/cubit/theme_cubit.h"
+#include "core/di/service_registry.h"
+#include "core/router/app_router.h"
+#include "core/services/current_session_service.h"
+#include "core/services/storage/in_memory_local_storage_service.h"
+#include "core/services/storage/in_memory_secure_token_storage.h"
+#include "core/theme/kit_setup.h"
+#include "core/utils/window_setup.h"
+#include "test_support.h"
+
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <QtQml/QQmlExtensionPlugin>
+
+Q_IMPORT_QML_PLUGIN(TallowmereAppPlugin)
+Q_IMPORT_QML_PLUGIN(TallowmereKitPlugin)
+
+namespace {
+
+QQuickItem* findIn(QQuickItem* item, const QString& name, bool visibleOnly) {
+    if (item->objectName() == name && (!visibleOnly || item->isVisible())) {
+        return item;
+    }
+    for (QQuickItem* child : item->childItems()) {
+        if (QQuickItem* found = findIn(child, name, visibleOnly)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+std::function<QCoro::Task<std::shared_ptr<LocalStorageService>>()>
+AppWindowFixture::inMemoryStore(std::shared_ptr<LocalStorageService> store) {
+    return [store]() -> QCoro::Task<std::shared_ptr<LocalStorageService>> { co_return store; };
+}
+
+AppWindowFixture::AppWindowFixture(ServiceLocatorOptions options,
+                                   const std::function<void()>& beforeWindow) {
+    KitSetup::loadFonts();
+    if (!options.openLocalStorage) {
+        options.openLocalStorage = inMemoryStore(std::make_shared<InMemoryLocalStorageService>());
+    }
+    if (!options.secureStorage) {
+        options.secureStorage = std::make_shared<InMemorySecureTokenStorage>();
+    }
+    runTask(setupServiceLocator(std::move(options)));
+    auto& registry = ServiceRegistry::instance();
+    if (beforeWindow) {
+        beforeWindow();
+    }
+    m_router = std::make_shared<AppRouter>(registry.get<CurrentSessionService>().get());
+    registry.registerSingleton<AppRouter>(m_router);
+
+    m_engine = std::make_unique<QQmlApplicationEngine>();
+    m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    m_engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Tallowmere/App/app/Main.qml")));
+    if (m_engine->rootObjects().isEmpty()) {
+        return;
+    }
+    m_window = qobject_cast<QQuickWindow*>(m_engine->rootObjects().constFirst());
+    if (m_window) {
+        configureMainWindow(m_window);
+    }
+}
+
+AppWindowFixture::~AppWindowFixture() {
+    m_engine.reset();
+    ServiceRegistry::instance().reset();
+}
+
+QQuickItem* AppWindowFixture::findItem(const QString& name, bool visibleOnly) const {
+    return m_window ? findIn(m_window->contentItem(), name, visibleOnly) : nullptr;
+}
+
+void AppWindowFixture::click(QQuickItem* item) const {
+    QVERIFY(item);
+    // A language or theme switch may still be laying the page out.
+    const auto centre = [item] {
+        return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+    };
+    QTRY_VERIFY(m_window->contentItem()->boundingRect().contains(centre()));
+    QTest::mouseClick(m_window, Qt::LeftButton, {}, centre());
+}
+
+void AppWindowFixture::saveScreenshots(const QString& name, SupportedLocale restoreLocale,
+                                       AppThemePreference restoreTheme) const {
+    const QString folder = qEnvironmentVariable("TALLOWMERE_SCREENSHOTS");
+    if (folder.isEmpty() || !m_window) {
+        return;
+    }
+    auto& registry = ServiceRegistry::instance();
+    auto locale = registry.get<LocaleCubit>();
+    auto theme = registry.get<ThemeCubit>();
+    for (auto lang : {SupportedLocale::en, SupportedLocale::ar}) {
+        for (auto pref : {AppThemePreference::light, AppThemePreference::dark}) {
+            runTask(locale->setLocale(lang));
+            runTask(theme->setTheme(pref));
+            QTest::qWait(400);
+            m_window->grabWindow().save(QStringLiteral("%1/%2_%3_%4.png")
+                                            .arg(folder, name, SupportedLocales::name(lang),
+                                                 pref == AppThemePreference::dark
+                                                     ? QStringLiteral("dark")
+                                                     : QStringLiteral("light")));
+        }
+    }
+    runTask(locale->setLocale(restoreLocale));
+    runTask(theme->setTheme(restoreTheme));
+    // Let the layout settle before a test clicks by position again.
+    QTest::qWait(400);
+}

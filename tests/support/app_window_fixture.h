@@ -1,0 +1,52 @@
+#pragma once
+
+#include "core/cubit/theme_preference_repository.h"
+#include "core/di/service_locator.h"
+#include "core/localization/supported_locale.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class AppRouter;
+class QQmlApplicationEngine;
+class QQuickItem;
+class QQuickWindow;
+
+// The whole application window as start-up builds it: the registry filled by the application's
+// own set-up (in-memory stores unless the options say otherwise), the router and Main.qml.
+class AppWindowFixture {
+public:
+    // `beforeWindow` runs after the registry is filled and before the window exists (for
+    // example to expire a session found at start-up).
+    explicit AppWindowFixture(ServiceLocatorOptions options = {},
+                              const std::function<void()>& beforeWindow = {});
+    ~AppWindowFixture();
+    AppWindowFixture(const AppWindowFixture&) = delete;
+    AppWindowFixture& operator=(const AppWindowFixture&) = delete;
+
+    [[nodiscard]] bool isReady() const { return m_window != nullptr; }
+    [[nodiscard]] QQuickWindow* window() const { return m_window; }
+    [[nodiscard]] AppRouter* router() const { return m_router.get(); }
+    [[nodiscard]] QQmlApplicationEngine* engine() const { return m_engine.get(); }
+
+    // Finds an item by objectName through the visual tree (items made by a Repeater or a Loader
+    // are not QObject children); with `visibleOnly`, hidden items are passed over.
+    [[nodiscard]] QQuickItem* findItem(const QString& name, bool visibleOnly = false) const;
+    // Clicks the centre of an item once it lies inside the window.
+    void click(QQuickItem* item) const;
+    // With TALLOWMERE_SCREENSHOTS=<folder>, saves the window in both languages and themes as
+    // <name>_<lang>_<theme>.png, then returns to the given language and theme.
+    void saveScreenshots(const QString& name, SupportedLocale restoreLocale,
+                         AppThemePreference restoreTheme = AppThemePreference::light) const;
+
+    // An in-memory key-value store with these values, as an option for the set-up.
+    static std::function<QCoro::Task<std::shared_ptr<LocalStorageService>>()>
+    inMemoryStore(std::shared_ptr<LocalStorageService> store);
+
+private:
+    std::shared_ptr<AppRouter> m_router;
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    QQuickWindow* m_window = nullptr;
+};
