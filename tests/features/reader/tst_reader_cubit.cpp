@@ -280,35 +280,40 @@ private Q_SLOTS:
         QTest::addColumn<int>("current");
         QTest::addColumn<int>("total");
         QTest::addColumn<bool>("saved");
-        QTest::newRow("next page") << page(5, 40) << 5 << 40 << true;
-        QTest::newRow("same page keeps total") << page(4, 99) << 4 << 10 << false;
-        QTest::newRow("reals truncate") << page(3.9, 40.7) << 3 << 40 << true;
-        QTest::newRow("number as text") << page(QStringLiteral("5"), 40) << 4 << 10 << false;
-        QTest::newRow("page zero") << page(0, 40) << 4 << 10 << false;
-        QTest::newRow("negative") << page(-2, 40) << 4 << 10 << false;
-        QTest::newRow("no total") << page(5, QVariant()) << 4 << 10 << false;
+        QTest::addColumn<bool>("published");
+        QTest::newRow("next page") << page(5, 40) << 5 << 40 << true << true;
+        QTest::newRow("same page, new total: not saved") << page(4, 99) << 4 << 99 << false << true;
+        QTest::newRow("same page, same total") << page(4, 10) << 4 << 10 << false << false;
+        QTest::newRow("reals truncate") << page(3.9, 40.7) << 3 << 40 << true << true;
+        QTest::newRow("number as text")
+            << page(QStringLiteral("5"), 40) << 4 << 10 << false << false;
+        QTest::newRow("page zero") << page(0, 40) << 4 << 10 << false << false;
+        QTest::newRow("negative") << page(-2, 40) << 4 << 10 << false << false;
+        QTest::newRow("no total") << page(5, QVariant()) << 4 << 10 << false << false;
         QTest::newRow("not a number")
-            << page(std::numeric_limits<double>::quiet_NaN(), 40) << 4 << 10 << false;
-        QTest::newRow("too large") << page(1e12, 1e12) << 4 << 10 << false;
+            << page(std::numeric_limits<double>::quiet_NaN(), 40) << 4 << 10 << false << false;
+        QTest::newRow("too large") << page(1e12, 1e12) << 4 << 10 << false << false;
         QTest::newRow("other type")
             << QVariantMap{{QStringLiteral("type"), QStringLiteral("readerDiagnostic")},
                            {QStringLiteral("current"), 5},
                            {QStringLiteral("total"), 40}}
-            << 4 << 10 << false;
-        QTest::newRow("no type") << QVariantMap{{QStringLiteral("current"), 5}} << 4 << 10 << false;
+            << 4 << 10 << false << false;
+        QTest::newRow("no type") << QVariantMap{{QStringLiteral("current"), 5}} << 4 << 10 << false
+                                 << false;
     }
     void pageMessages() {
         QFETCH(QVariantMap, message);
         QFETCH(int, current);
         QFETCH(int, total);
         QFETCH(bool, saved);
+        QFETCH(bool, published);
         openOnPage(4, 10);
         m_repository->saved.clear();
         QSignalSpy changed(m_cubit.get(), &ReaderCubit::stateChanged);
         m_controllers.constLast()->post(message);
         QCOMPARE(m_cubit->currentPage(), current);
         QCOMPARE(m_cubit->totalPages(), total);
-        QCOMPARE(changed.count(), saved ? 1 : 0);
+        QCOMPARE(changed.count(), published ? 1 : 0);
         QCOMPARE(m_repository->saved.size(), saved ? 1 : 0);
         if (saved) {
             QCOMPARE(m_repository->saved[0], std::make_tuple(QStringLiteral("7"), current, total));

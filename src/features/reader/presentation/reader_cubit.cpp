@@ -337,7 +337,17 @@ void ReaderCubit::handleMessage(const QVariantMap& message) {
     }
     const auto current = pageNumber(message.value(QStringLiteral("current")));
     const auto total = pageNumber(message.value(QStringLiteral("total")));
-    if (!current || !total || *current == state->currentPage) {
+    if (!current || !total) {
+        return;
+    }
+    if (*current == state->currentPage) {
+        // The position did not move, but the first report of page 1 is the only place the
+        // count is learnt: without it the reader could never page past its initial total of 1.
+        if (*total != state->totalPages) {
+            ReaderReady next = *state;
+            next.totalPages = *total;
+            publish(std::move(next));
+        }
         return;
     }
     ReaderReady next = *state;
