@@ -21,6 +21,9 @@ public:
 <html><head><meta charset="utf-8"><title>Seven</title></head>
 <body style="font-size: 48px">
 <div id="page">1</div>
+<a id="out" href="https://books.example/elsewhere"
+   style="display: block; position: fixed; left: 0; top: 200px; width: 100%; height: 300px;
+          background: #ddd">elsewhere</a>
 <script>
 var current = 1;
 var total = 5;

@@ -37,7 +37,10 @@ private Q_SLOTS:
         window.setSource(QUrl::fromLocalFile(container.fileName()));
         QVERIFY(window.rootObject());
 
-        WebEngineReaderWebViewController controller;
+        auto platform = WebEngineReaderWebViewController::systemPlatform();
+        QList<QUrl> opened;
+        platform.openExternal = [&opened](const QUrl& url) { opened << url; };
+        WebEngineReaderWebViewController controller(platform);
         QList<QVariantMap> messages;
         QList<ReaderWebViewLoadState> states;
         connect(&controller, &ReaderWebViewController::messageReceived, this,
@@ -109,6 +112,22 @@ private Q_SLOTS:
         for (const QVariantMap& message : messages) {
             QVERIFY(message.contains(QStringLiteral("type")));
         }
+
+        // Leaving the folder by script is refused and the book stays where it is; a script cannot
+        // open windows; a link the reader clicks goes to the browser.
+        runTask(controller.executeScript(QStringLiteral("location.href = 'file:///etc/hostname'")));
+        runTask(controller.executeScript(QStringLiteral("window.open('https://books.example/p')")));
+        runTask(controller.executeScript(QStringLiteral("window.readerGoToPage(4)")));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !find(QStringLiteral("page"), QStringLiteral("current"), 4).isEmpty(), slow);
+        QVERIFY(controller.view()->property("url").toString().endsWith(
+            QStringLiteral("/books/guest/7/index.html")));
+        QVERIFY(opened.isEmpty());
+        QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(300, 350));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            opened, QList<QUrl>{QUrl(QStringLiteral("https://books.example/elsewhere"))}, slow);
+        QVERIFY(controller.view()->property("url").toString().endsWith(
+            QStringLiteral("/books/guest/7/index.html")));
 
         runTask(controller.setZoomFactor(1.5));
         QCOMPARE(controller.view()->property("zoomFactor").toDouble(), 1.5);

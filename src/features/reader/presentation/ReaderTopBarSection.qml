@@ -38,10 +38,10 @@ Rectangle {
                                            : endRow.x - Theme.spacing.md - x)
         spacing: Theme.spacing.sm
 
-        AppButton {
+        ReaderLabelButton {
             objectName: "readerLibraryButton"
-            variant: "text"
             iconName: "arrow_back"
+            mirrorIcon: true
             text: Texts.s.readerLibrary
             onClicked: root.libraryRequested()
         }
@@ -100,9 +100,8 @@ Rectangle {
         visible: root.isReady
         spacing: Theme.spacing.xs
 
-        AppButton {
+        ReaderLabelButton {
             objectName: "readerContentsButton"
-            variant: "text"
             iconName: "menu_book"
             text: Texts.s.readerContents
             visible: root.paged
@@ -170,37 +169,14 @@ Rectangle {
             implicitHeight: Theme.px(24)
             color: Theme.outlineVariant
         }
-        T.AbstractButton {
-            id: saveButton
+        ReaderLabelButton {
             objectName: "readerSaveButton"
-            readonly property color tint: root.cubit.isBookmarked ? Theme.primary
-                                                                  : Theme.textOnSurfaceVariant
+            iconName: "bookmark"
+            // Filled and in the primary colour once the position was saved.
+            filledIcon: root.cubit.isBookmarked
+            tint: root.cubit.isBookmarked ? Theme.primary : Theme.textOnSurfaceVariant
+            text: Texts.s.readerSave
             visible: root.paged
-            hoverEnabled: true
-            focusPolicy: Qt.StrongFocus
-            padding: Theme.spacing.sm
-            Accessible.role: Accessible.Button
-            Accessible.name: Texts.s.readerSave
-            background: Rectangle {
-                radius: Theme.radius.md
-                color: saveButton.hovered ? Theme.alpha(Theme.textOnSurface, 0.08) : "transparent"
-            }
-            contentItem: Row {
-                spacing: Theme.spacing.xs
-                AppIcon {
-                    anchors.verticalCenter: parent.verticalCenter
-                    name: "bookmark"
-                    filled: root.cubit.isBookmarked
-                    size: Theme.px(18)
-                    color: saveButton.tint
-                }
-                AppText {
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: Texts.s.readerSave
-                    textStyle: Theme.labelMedium
-                    color: saveButton.tint
-                }
-            }
             onClicked: root.saveRequested()
         }
         Row {
