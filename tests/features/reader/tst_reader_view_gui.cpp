@@ -3,6 +3,7 @@
 #include "core/network/timer_factory.h"
 #include "core/services/connectivity/connectivity_service.h"
 #include "core/services/window_service.h"
+#include "core/theme/kit_setup.h"
 #include "features/reader/domain/usecases/get_book_content_usecase.h"
 #include "features/reader/presentation/reader_session.h"
 #include "features/reader/presentation/web_engine_reader_web_view_controller.h"
@@ -131,12 +132,14 @@ private Q_SLOTS:
         // In Arabic the left arrow reads on.
         setLocale(QStringLiteral("ar"));
         QCOMPARE(text("readerTitle"), QStringLiteral("سبعة"));
+        screenshot(QStringLiteral("reader_ready_ar"));
         QTest::keyClick(m_view.get(), Qt::Key_Left);
         QTRY_COMPARE_WITH_TIMEOUT(text("readerPageLabel"), QStringLiteral("صفحة 3 من 5"), slow);
         setLocale(QStringLiteral("en"));
 
         QMetaObject::invokeMethod(item("readerZoomIn"), "clicked");
         QTRY_COMPARE(text("readerZoomLabel"), QStringLiteral("125%"));
+        screenshot(QStringLiteral("reader_ready_en"));
 
         QMetaObject::invokeMethod(item("readerFullscreen"), "clicked");
         QTRY_COMPARE(m_window->fullScreen, QList<bool>{true});
@@ -154,6 +157,7 @@ private Q_SLOTS:
         QVERIFY(!item("readerError")->property("hasSecondary").toBool());
         QCOMPARE(text("readerTitle"), QStringLiteral("Reader"));
         QVERIFY(!item("readerPagination")->isVisible());
+        screenshot(QStringLiteral("reader_not_found_en"));
     }
 
 private:
@@ -173,6 +177,14 @@ private:
         m_reader->forceActiveFocus();
     }
 
+    // With TALLOWMERE_SCREENSHOTS=<dir> the screen is saved there for a look.
+    void screenshot(const QString& name) {
+        const QString folder = qEnvironmentVariable("TALLOWMERE_SCREENSHOTS");
+        if (!folder.isEmpty()) {
+            m_view->grabWindow().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+        }
+    }
+
     QQuickItem* item(const char* name) {
         auto* found = m_reader->findChild<QQuickItem*>(QString::fromLatin1(name));
         if (!found) {
@@ -185,7 +197,10 @@ private:
 
     void setLocale(const QString& locale) {
         QQmlExpression expression(qmlContext(m_reader.get()), m_reader.get(),
-                                  QStringLiteral("Texts.locale = \"%1\"").arg(locale));
+                                  QStringLiteral("Texts.locale = \"%1\"; "
+                                                 "LayoutMirroring.childrenInherit = true; "
+                                                 "LayoutMirroring.enabled = Texts.rightToLeft")
+                                      .arg(locale));
         expression.evaluate();
     }
 
@@ -206,6 +221,7 @@ int main(int argc, char** argv) {
     }
     QtWebEngineQuick::initialize();
     QGuiApplication app(argc, argv);
+    KitSetup::loadFonts();
     TestReaderViewGui test;
     return QTest::qExec(&test, argc, argv);
 }

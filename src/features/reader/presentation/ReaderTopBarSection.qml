@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import QtQuick.Templates as T
 import Tallowmere.Kit
@@ -34,8 +33,11 @@ Rectangle {
         anchors.left: parent.left
         anchors.leftMargin: Theme.spacing.sm
         anchors.verticalCenter: parent.verticalCenter
-        width: Math.max(0, middle.visible ? middle.x - Theme.spacing.md - x
-                                           : endRow.x - Theme.spacing.md - x)
+        // Up to the centred page controls, or up to the end controls when there are none.
+        width: Math.max(0, middle.visible
+                           ? (root.width - middle.implicitWidth) / 2 - 2 * Theme.spacing.md
+                           : root.width - (endRow.visible ? endRow.implicitWidth : 0)
+                             - 2 * Theme.spacing.md)
         spacing: Theme.spacing.sm
 
         ReaderLabelButton {
@@ -137,30 +139,11 @@ Rectangle {
                 }
             }
         }
-        T.AbstractButton {
-            id: fitButton
+        AppIconButton {
             objectName: "readerFitToWidth"
-            implicitWidth: Theme.px(40)
-            implicitHeight: Theme.px(40)
-            hoverEnabled: true
-            focusPolicy: Qt.StrongFocus
-            Accessible.role: Accessible.Button
-            Accessible.name: Texts.s.readerFitToWidth
-            ToolTip.visible: fitButton.hovered
-            ToolTip.text: Texts.s.readerFitToWidth
-            background: Rectangle {
-                radius: width / 2
-                color: fitButton.hovered ? Theme.alpha(Theme.textOnSurface, 0.08) : "transparent"
-            }
-            // Drawn by the icon font's own name for it.
-            contentItem: Text {
-                text: "fit_screen"
-                font.family: Theme.iconFamily
-                font.pixelSize: Theme.px(22)
-                color: Theme.textOnSurfaceVariant
-                horizontalAlignment: Text.AlignHCenter
-                verticalAlignment: Text.AlignVCenter
-            }
+            // Back to 100 %; the kit's icon set has no fit-to-width symbol yet.
+            iconName: "refresh"
+            tooltip: Texts.s.readerFitToWidth
             onClicked: root.fitRequested()
         }
         Rectangle {
