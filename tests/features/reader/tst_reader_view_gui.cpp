@@ -111,6 +111,9 @@ private Q_SLOTS:
         content.localPath = book.indexPath();
         m_content->content = content;
         open();
+        if (QTest::currentTestFailed()) {
+            return;
+        }
 
         QTRY_COMPARE_WITH_TIMEOUT(text("readerPageLabel"), QStringLiteral("Page 1 of 5"), slow);
         QCOMPARE(text("readerTitle"), QStringLiteral("Seven"));
@@ -123,6 +126,9 @@ private Q_SLOTS:
 
         QMetaObject::invokeMethod(item("readerNextPage"), "clicked");
         QTRY_COMPARE_WITH_TIMEOUT(text("readerPageLabel"), QStringLiteral("Page 2 of 5"), slow);
+        // The keys page the book even while its own view has the focus.
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, QPoint(600, 120));
+        QTRY_VERIFY(m_view->activeFocusItem() && m_view->activeFocusItem() != m_reader.get());
         QTest::keyClick(m_view.get(), Qt::Key_Right);
         QTRY_COMPARE_WITH_TIMEOUT(text("readerPageLabel"), QStringLiteral("Page 3 of 5"), slow);
         QTest::keyClick(m_view.get(), Qt::Key_PageUp);
@@ -150,6 +156,9 @@ private Q_SLOTS:
     void bookMissingFromLibraryShowsRetryOnly() {
         m_content->content.reset();
         open();
+        if (QTest::currentTestFailed()) {
+            return;
+        }
         QTRY_VERIFY(item("readerError")->isVisible());
         QCOMPARE(item("readerError")->property("message").toString(),
                  QStringLiteral("This book could not be found."));

@@ -102,21 +102,15 @@ FocusScope {
         }
     }
 
-    // Paging keys follow the reading direction: in Arabic the left arrow moves forward.
-    Keys.onPressed: function (event) {
-        const rtl = Texts.rightToLeft;
-        if (event.key === Qt.Key_PageDown || (event.key === Qt.Key_Right && !rtl)
-                || (event.key === Qt.Key_Left && rtl)) {
-            root.pageForward();
-            event.accepted = true;
-        } else if (event.key === Qt.Key_PageUp || (event.key === Qt.Key_Left && !rtl)
-                   || (event.key === Qt.Key_Right && rtl)) {
-            root.pageBack();
-            event.accepted = true;
-        } else if (event.key === Qt.Key_Escape && root.isReady && root.cubit.isFullscreen) {
-            session.toggleFullscreen();
-            event.accepted = true;
-        }
+    // Paging keys work wherever the focus is, the book's own view included.
+    ReaderKeyFilter {
+        window: root.Window.window
+        active: root.visible
+        rightToLeft: Texts.rightToLeft
+        escapeActive: root.isReady && root.cubit.isFullscreen
+        onForwardRequested: root.pageForward()
+        onBackRequested: root.pageBack()
+        onEscapeRequested: session.toggleFullscreen()
     }
 
     Component.onCompleted: {
