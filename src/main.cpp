@@ -17,6 +17,11 @@
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QtQml/QQmlExtensionPlugin>
+#include <QtWebEngineQuick/qtwebenginequickglobal.h>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 Q_IMPORT_QML_PLUGIN(TallowmereAppPlugin)
 Q_IMPORT_QML_PLUGIN(TallowmereKitPlugin)
@@ -67,6 +72,15 @@ QCoro::Task<> startUp() {
 } // namespace
 
 int main(int argc, char** argv) {
+#ifdef Q_OS_UNIX
+    // The browser engine refuses to start its sandbox as root; only then does it run without.
+    if (geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX")) {
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    }
+#endif
+    // The reader's web engine shares the scene graph's GL context, which has to exist before
+    // the application object does.
+    QtWebEngineQuick::initialize();
     QGuiApplication app(argc, argv);
     AppPaths::applyApplicationIdentity();
     QGuiApplication::setApplicationVersion(QStringLiteral(TALLOWMERE_VERSION));

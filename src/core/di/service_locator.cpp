@@ -20,6 +20,7 @@
 #include "core/services/storage/keychain_secure_token_storage.h"
 #include "core/services/storage/local_storage_service.h"
 #include "core/services/storage/sqlite_local_storage_service.h"
+#include "core/services/window_service.h"
 #include "core/utils/session_lifetime.h"
 #include "features/auth/data/datasources/auth_local_datasource.h"
 #include "features/auth/data/datasources/auth_remote_datasource.h"
@@ -34,6 +35,11 @@
 #include "features/auth/domain/usecases/restore_session_usecase.h"
 #include "features/auth/domain/usecases/verify_signup_otp_usecase.h"
 #include "features/auth/presentation/cubit/login_cubit.h"
+#include "features/reader/data/repositories/reader_repository_impl.h"
+#include "features/reader/domain/repositories/reader_book_lookup.h"
+#include "features/reader/domain/usecases/get_book_content_usecase.h"
+#include "features/reader/presentation/reader_cubit.h"
+#include "features/reader/presentation/web_engine_reader_web_view_controller.h"
 
 namespace {
 
@@ -65,6 +71,7 @@ QCoro::Task<> setupServiceLocator(ServiceLocatorOptions options) {
             return std::make_shared<ConnectivityService>(source,
                                                          registry.get<ServerReachabilityProbe>());
         });
+    registry.registerLazySingleton<WindowService>([] { return std::make_shared<WindowService>(); });
     registry.registerLazySingleton<CurrentSessionService>(
         [] { return std::make_shared<CurrentSessionService>(); });
 
@@ -187,5 +194,33 @@ QCoro::Task<> setupServiceLocator(ServiceLocatorOptions options) {
             registry.get<ConnectivityService>(), registry.get<CurrentSessionService>(),
             registry.get<VerifySignupOtpUseCase>(), registry.get<ResendSignupOtpUseCase>(),
             registry.get<OfflineLoginUseCase>());
+    });
+
+    // Reader. The library hands over its book list through ReaderBookLookup; until it does, the
+    // reader knows no book.
+    if (!registry.isRegistered<ReaderBookLookup>()) {
+        registry.registerLazySingleton<ReaderBookLookup>(
+            [] { return std::make_shared<EmptyReaderBookLookup>(); });
+    }
+    registry.registerLazySingleton<ReaderRepository>([&registry] {
+        return std::make_shared<ReaderRepositoryImpl>(
+            registry.get<BookAssetDownloadService>(), registry.get<CurrentSessionService>(),
+            registry.get<LocalStorageService>(), registry.get<ReaderBookLookup>());
+    });
+    registry.registerLazySingleton<GetBookContentUseCase>([&registry] {
+        return std::make_shared<GetBookContentUseCase>(registry.get<ReaderRepository>(),
+                                                       registry.get<ConnectivityService>());
+    });
+    registry.registerFactory<ReaderWebViewController>(
+        [] { return std::make_unique<WebEngineReaderWebViewController>(); });
+    registry.registerFactory<ReaderCubit>([&registry] {
+        return std::make_unique<ReaderCubit>(
+            registry.get<GetBookContentUseCase>(), registry.get<ReaderRepository>(),
+            registry.get<ConnectivityService>(), registry.get<WindowService>(), [&registry] {
+                // Deleted on the event loop: the last reference may go inside its own signal.
+                return std::shared_ptr<ReaderWebViewController>(
+                    registry.create<ReaderWebViewController>().release(),
+                    [](ReaderWebViewController* controller) { controller->deleteLater(); });
+            });
     });
 }

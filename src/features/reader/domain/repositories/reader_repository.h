@@ -1,0 +1,21 @@
+#pragma once
+
+#include "features/reader/domain/entities/reader_book_content.h"
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+
+class ReaderRepository {
+public:
+    virtual ~ReaderRepository() = default;
+
+    // The library's record with its download status as found on disk now.
+    virtual QCoro::Task<std::optional<BookEntity>> getBook(QString bookId) = 0;
+    virtual QCoro::Task<std::optional<int>> getLastPage(QString bookId) = 0;
+    // The installed index page, or nothing when it cannot be resolved.
+    virtual QCoro::Task<std::optional<QString>> getLocalContentPath(QString bookId) = 0;
+    virtual QCoro::Task<int> getTotalPages() = 0;
+    virtual QCoro::Task<QList<ReaderTocEntry>> getTableOfContents() = 0;
+    virtual QCoro::Task<> saveProgress(QString bookId, int page, int total) = 0;
+};

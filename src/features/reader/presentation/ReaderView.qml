@@ -1,0 +1,120 @@
+import QtQuick
+import QtQuick.Controls
+import Tallowmere.Kit
+import Tallowmere.App
+
+// The reader: a top bar with the reader's controls above the book. Everything it shows comes
+// from its session's ReaderCubit, and every control calls one of the cubit's operations.
+FocusScope {
+    id: root
+
+    property string location
+    property var params: ({})
+    property var query: ({})
+    readonly property string bookId: root.params && root.params.bookId ? root.params.bookId : ""
+    readonly property ReaderCubit cubit: session.cubit
+    readonly property bool isReady: root.cubit.kind === ReaderCubit.Ready
+
+    function pageForward() {
+        if (root.isReady)
+            session.nextPage()
+    }
+    function pageBack() {
+        if (root.isReady)
+            session.previousPage()
+    }
+
+    objectName: "readerView"
+    focus: true
+
+    ReaderSession {
+        id: session
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: Theme.windowBackground
+    }
+
+    ReaderTopBarSection {
+        id: topBar
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        cubit: root.cubit
+        onLibraryRequested: AppRouter.pop()
+        onPreviousRequested: session.previousPage()
+        onNextRequested: session.nextPage()
+        onContentsRequested: contentsSheet.show()
+        onZoomOutRequested: session.zoomOut()
+        onZoomInRequested: session.zoomIn()
+        onFitRequested: session.resetZoom()
+        onSaveRequested: session.saveBookmark()
+        onFullscreenRequested: session.toggleFullscreen()
+        onExternalRequested: session.openExternally()
+    }
+
+    Item {
+        id: content
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: topBar.bottom
+        anchors.bottom: parent.bottom
+
+        BusyIndicator {
+            objectName: "readerLoading"
+            anchors.centerIn: parent
+            width: Theme.px(24)
+            height: Theme.px(24)
+            running: visible
+            visible: root.cubit.kind === ReaderCubit.Loading
+        }
+
+        AppErrorView {
+            objectName: "readerError"
+            anchors.fill: parent
+            visible: root.cubit.kind === ReaderCubit.Error
+            message: {
+                const reason = root.cubit.errorReason;
+                if (reason === "")
+                    return "";
+                return Texts.s["readerError" + reason.charAt(0).toUpperCase() + reason.slice(1)];
+            }
+            hasRetry: root.cubit.canRetry
+            secondaryLabel: Texts.s.readerOpenExternally
+            hasSecondary: root.cubit.hasExternalUrl
+            onRetryRequested: session.openBook(root.bookId)
+            onSecondaryRequested: session.openExternally()
+        }
+
+        ReaderWebViewContainer {
+            anchors.fill: parent
+            visible: root.isReady
+            controller: root.isReady ? root.cubit.controller : null
+            contentLoading: root.cubit.isContentLoading
+        }
+    }
+
+    ReaderTableOfContentsSheet {
+        id: contentsSheet
+        onPageChosen: function (page) {
+            session.goToPage(page);
+        }
+    }
+
+    // Paging keys work wherever the focus is, the book's own view included.
+    ReaderKeyFilter {
+        window: root.Window.window
+        active: root.visible
+        rightToLeft: Texts.rightToLeft
+        escapeActive: root.isReady && root.cubit.isFullscreen
+        onForwardRequested: root.pageForward()
+        onBackRequested: root.pageBack()
+        onEscapeRequested: session.toggleFullscreen()
+    }
+
+    Component.onCompleted: {
+        root.forceActiveFocus();
+        session.openBook(root.bookId);
+    }
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "reader_cubit.h"
+
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+
+#include <memory>
+
+// The reader screen's hold on its ReaderCubit: takes a new one from the registry when created,
+// runs its operations for QML and closes it when the screen goes away.
+class ReaderSession : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(ReaderCubit* cubit READ cubit CONSTANT)
+public:
+    // Where new sessions take their cubit from; empty: the registry.
+    using CubitProvider = std::function<std::unique_ptr<ReaderCubit>()>;
+    static void setCubitProvider(CubitProvider provider);
+
+    explicit ReaderSession(QObject* parent = nullptr);
+    ~ReaderSession() override;
+
+    [[nodiscard]] ReaderCubit* cubit() const { return m_cubit.get(); }
+
+    Q_INVOKABLE void openBook(const QString& bookId);
+    Q_INVOKABLE void nextPage();
+    Q_INVOKABLE void previousPage();
+    Q_INVOKABLE void goToPage(int page);
+    Q_INVOKABLE void zoomIn();
+    Q_INVOKABLE void zoomOut();
+    Q_INVOKABLE void resetZoom();
+    Q_INVOKABLE void toggleFullscreen();
+    Q_INVOKABLE void saveBookmark();
+    Q_INVOKABLE void openExternally();
+
+private:
+    std::unique_ptr<ReaderCubit> m_cubit;
+};

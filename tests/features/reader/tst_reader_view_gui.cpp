@@ -1,0 +1,238 @@
+#include "book_fixture.h"
+
+#include "core/network/timer_factory.h"
+#include "core/services/connectivity/connectivity_service.h"
+#include "core/services/window_service.h"
+#include "core/theme/kit_setup.h"
+#include "features/reader/domain/usecases/get_book_content_usecase.h"
+#include "features/reader/presentation/reader_session.h"
+#include "features/reader/presentation/web_engine_reader_web_view_controller.h"
+#include "support/test_support.h"
+
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQmlExpression>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTest>
+#include <QtQml/QQmlExtensionPlugin>
+#include <QtWebEngineQuick/qtwebenginequickglobal.h>
+
+Q_IMPORT_QML_PLUGIN(TallowmereAppPlugin)
+Q_IMPORT_QML_PLUGIN(TallowmereKitPlugin)
+
+using Kind = NetworkStatusSource::ConnectionKind;
+
+namespace {
+
+constexpr int slow = 60000;
+
+QCoro::Task<bool> unreachable() {
+    co_return false;
+}
+
+class BookContent : public GetBookContentUseCase {
+public:
+    BookContent()
+        : GetBookContentUseCase(nullptr, nullptr) {}
+    std::optional<ReaderBookContent> content;
+    QCoro::Task<std::optional<ReaderBookContent>> call(QString) override {
+        std::optional<ReaderBookContent> copy = content;
+        co_return copy;
+    }
+};
+
+class Progress : public ReaderRepository {
+public:
+    QList<int> saved;
+    QCoro::Task<std::optional<BookEntity>> getBook(QString) override { co_return std::nullopt; }
+    QCoro::Task<std::optional<int>> getLastPage(QString) override { co_return std::nullopt; }
+    QCoro::Task<std::optional<QString>> getLocalContentPath(QString) override {
+        co_return std::nullopt;
+    }
+    QCoro::Task<int> getTotalPages() override { co_return 1; }
+    QCoro::Task<QList<ReaderTocEntry>> getTableOfContents() override { co_return {}; }
+    QCoro::Task<> saveProgress(QString, int page, int) override {
+        saved << page;
+        co_return;
+    }
+};
+
+class Window : public WindowService {
+public:
+    QList<bool> fullScreen;
+    QCoro::Task<> setFullScreen(bool value) override {
+        fullScreen << value;
+        co_return;
+    }
+    QCoro::Task<> openExternally(QString) override { co_return; }
+};
+
+} // namespace
+
+// The reader screen over the real web engine and a generated installed book.
+class TestReaderViewGui : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() {
+        m_content = std::make_shared<BookContent>();
+        m_progress = std::make_shared<Progress>();
+        m_window = std::make_shared<Window>();
+        m_source = std::make_shared<FakeNetworkStatusSource>(QList<Kind>{Kind::wifi});
+        m_connectivity = std::make_shared<ConnectivityService>(
+            m_source, [] { return unreachable(); }, std::make_shared<ManualTimerFactory>());
+        ReaderSession::setCubitProvider([this] {
+            return std::make_unique<ReaderCubit>(
+                m_content, m_progress, m_connectivity, m_window, [] {
+                    return std::shared_ptr<ReaderWebViewController>(
+                        new WebEngineReaderWebViewController,
+                        [](ReaderWebViewController* c) { c->deleteLater(); });
+                });
+        });
+        m_view = std::make_unique<QQuickView>();
+        m_view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        m_view->resize(1280, 800);
+    }
+    void cleanup() {
+        m_reader.reset();
+        m_view.reset();
+        ReaderSession::setCubitProvider({});
+    }
+
+    void pagesWithButtonsAndKeysInBothDirections() {
+        BookFixture book;
+        ReaderBookContent content;
+        content.book.id = QStringLiteral("7");
+        content.book.title = QStringLiteral("Seven");
+        content.book.titleAr = QStringLiteral("سبعة");
+        content.book.downloadStatus = BookDownloadStatus::downloaded;
+        content.localPath = book.indexPath();
+        m_content->content = content;
+        open();
+        if (QTest::currentTestFailed()) {
+            return;
+        }
+
+        QTRY_COMPARE_WITH_TIMEOUT(text("readerPageLabel"), QStringLiteral("Page 1 of 5"), slow);
+        QCOMPARE(text("readerTitle"), QStringLiteral("Seven"));
+        QVERIFY(!item("readerContentLoading")->isVisible());
+        QVERIFY(!item("readerPreviousPage")->isEnabled());
+        QVERIFY(item("readerNextPage")->isEnabled());
+        QCOMPARE(text("readerZoomLabel"), QStringLiteral("100%"));
+        QCOMPARE(text("readerConnectionLabel"), QStringLiteral("Online"));
+        QVERIFY(!item("readerOpenExternally")->isVisible());
+
+        QMetaObject::invokeMethod(item("readerNextPage"), "clicked");
+        QTRY_COMPARE_WITH_TIMEOUT(text("readerPageLabel"), QStringLiteral("Page 2 of 5"), slow);
+        // The keys page the book even while its own view has the focus.
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, QPoint(600, 120));
+        QTRY_VERIFY(m_view->activeFocusItem() && m_view->activeFocusItem() != m_reader.get());
+        QTest::keyClick(m_view.get(), Qt::Key_Right);
+        QTRY_COMPARE_WITH_TIMEOUT(text("readerPageLabel"), QStringLiteral("Page 3 of 5"), slow);
+        QTest::keyClick(m_view.get(), Qt::Key_PageUp);
+        QTRY_COMPARE_WITH_TIMEOUT(text("readerPageLabel"), QStringLiteral("Page 2 of 5"), slow);
+        QTRY_COMPARE(m_progress->saved.constLast(), 2);
+
+        // In Arabic the left arrow reads on.
+        setLocale(QStringLiteral("ar"));
+        QCOMPARE(text("readerTitle"), QStringLiteral("سبعة"));
+        screenshot(QStringLiteral("reader_ready_ar"));
+        QTest::keyClick(m_view.get(), Qt::Key_Left);
+        QTRY_COMPARE_WITH_TIMEOUT(text("readerPageLabel"), QStringLiteral("صفحة 3 من 5"), slow);
+        setLocale(QStringLiteral("en"));
+
+        QMetaObject::invokeMethod(item("readerZoomIn"), "clicked");
+        QTRY_COMPARE(text("readerZoomLabel"), QStringLiteral("125%"));
+        screenshot(QStringLiteral("reader_ready_en"));
+
+        QMetaObject::invokeMethod(item("readerFullscreen"), "clicked");
+        QTRY_COMPARE(m_window->fullScreen, QList<bool>{true});
+        QTest::keyClick(m_view.get(), Qt::Key_Escape);
+        QTRY_COMPARE(m_window->fullScreen, (QList<bool>{true, false}));
+    }
+
+    void bookMissingFromLibraryShowsRetryOnly() {
+        m_content->content.reset();
+        open();
+        if (QTest::currentTestFailed()) {
+            return;
+        }
+        QTRY_VERIFY(item("readerError")->isVisible());
+        QCOMPARE(item("readerError")->property("message").toString(),
+                 QStringLiteral("This book could not be found."));
+        QVERIFY(item("readerError")->property("hasRetry").toBool());
+        QVERIFY(!item("readerError")->property("hasSecondary").toBool());
+        QCOMPARE(text("readerTitle"), QStringLiteral("Reader"));
+        QVERIFY(!item("readerPagination")->isVisible());
+        screenshot(QStringLiteral("reader_not_found_en"));
+    }
+
+private:
+    void open() {
+        QQmlComponent component(
+            m_view->engine(),
+            QUrl(QStringLiteral(
+                "qrc:/qt/qml/Tallowmere/App/features/reader/presentation/ReaderView.qml")));
+        QVariantMap params{{QStringLiteral("bookId"), QStringLiteral("7")}};
+        m_reader.reset(qobject_cast<QQuickItem*>(
+            component.createWithInitialProperties({{QStringLiteral("params"), params}})));
+        QVERIFY2(m_reader, qPrintable(component.errorString()));
+        m_reader->setParentItem(m_view->contentItem());
+        m_reader->setSize(QSizeF(1280, 800));
+        m_view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+        m_reader->forceActiveFocus();
+    }
+
+    // With TALLOWMERE_SCREENSHOTS=<dir> the screen is saved there for a look.
+    void screenshot(const QString& name) {
+        const QString folder = qEnvironmentVariable("TALLOWMERE_SCREENSHOTS");
+        if (!folder.isEmpty()) {
+            m_view->grabWindow().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+        }
+    }
+
+    QQuickItem* item(const char* name) {
+        auto* found = m_reader->findChild<QQuickItem*>(QString::fromLatin1(name));
+        if (!found) {
+            qFatal("no item %s", name);
+        }
+        return found;
+    }
+
+    QString text(const char* name) { return item(name)->property("text").toString(); }
+
+    void setLocale(const QString& locale) {
+        QQmlExpression expression(qmlContext(m_reader.get()), m_reader.get(),
+                                  QStringLiteral("Texts.locale = \"%1\"; "
+                                                 "LayoutMirroring.childrenInherit = true; "
+                                                 "LayoutMirroring.enabled = Texts.rightToLeft")
+                                      .arg(locale));
+        expression.evaluate();
+    }
+
+    std::shared_ptr<BookContent> m_content;
+    std::shared_ptr<Progress> m_progress;
+    std::shared_ptr<Window> m_window;
+    std::shared_ptr<FakeNetworkStatusSource> m_source;
+    std::shared_ptr<ConnectivityService> m_connectivity;
+    std::unique_ptr<QQuickView> m_view;
+    std::unique_ptr<QQuickItem> m_reader;
+};
+
+int main(int argc, char** argv) {
+    // Under a root test account the engine cannot start its sandbox; tests run without it.
+    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    if (!flags.contains("--no-sandbox")) {
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", (flags + " --no-sandbox").trimmed());
+    }
+    QtWebEngineQuick::initialize();
+    QGuiApplication app(argc, argv);
+    KitSetup::loadFonts();
+    TestReaderViewGui test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_reader_view_gui.moc"

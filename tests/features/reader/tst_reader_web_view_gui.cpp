@@ -1,0 +1,154 @@
+#include "book_fixture.h"
+
+#include "features/reader/presentation/web_engine_reader_web_view_controller.h"
+#include "support/test_support.h"
+
+#include <QGuiApplication>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QSignalSpy>
+#include <QTest>
+#include <QtQml/QQmlExtensionPlugin>
+#include <QtWebEngineQuick/qtwebenginequickglobal.h>
+
+Q_IMPORT_QML_PLUGIN(TallowmereAppPlugin)
+Q_IMPORT_QML_PLUGIN(TallowmereKitPlugin)
+
+namespace {
+constexpr int slow = 60000;
+}
+
+// The real web engine with a generated installed book: the host channel, the page messages,
+// go-to-page, messages to the page, and the folder confinement.
+class TestReaderWebViewGui : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void bookTalksOverTheHostChannelAndStaysInItsFolder() {
+        BookFixture book;
+        QTemporaryDir qmlDir;
+        QFile container(qmlDir.filePath(QStringLiteral("Container.qml")));
+        QVERIFY(container.open(QIODevice::WriteOnly));
+        container.write("import QtQuick\nItem { width: 900; height: 700 }\n");
+        container.close();
+
+        QQuickView window;
+        window.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        window.setSource(QUrl::fromLocalFile(container.fileName()));
+        QVERIFY(window.rootObject());
+
+        auto platform = WebEngineReaderWebViewController::systemPlatform();
+        QList<QUrl> opened;
+        platform.openExternal = [&opened](const QUrl& url) { opened << url; };
+        WebEngineReaderWebViewController controller(platform);
+        QList<QVariantMap> messages;
+        QList<ReaderWebViewLoadState> states;
+        connect(&controller, &ReaderWebViewController::messageReceived, this,
+                [&messages](const QVariantMap& message) { messages << message; });
+        connect(&controller, &ReaderWebViewController::loadStateChanged, this,
+                [&states](ReaderWebViewLoadState state) { states << state; });
+
+        runTask(controller.initialize());
+        QVERIFY(controller.isInitialized());
+        runTask(controller.loadLocalFile(book.indexPath()));
+        controller.buildView(window.rootObject());
+        QVERIFY(controller.view());
+        window.show();
+
+        QTRY_VERIFY_WITH_TIMEOUT(states.contains(ReaderWebViewLoadState::ready), slow);
+        QCOMPARE(states.constFirst(), ReaderWebViewLoadState::loading);
+        const auto find = [&messages](const QString& type, const QString& key,
+                                      const QVariant& value) {
+            for (const QVariantMap& message : messages) {
+                if (message.value(QStringLiteral("type")) == type &&
+                    (key.isEmpty() || message.value(key) == value)) {
+                    return message;
+                }
+            }
+            return QVariantMap();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(!find(QStringLiteral("page"), {}, {}).isEmpty(), slow);
+        const QVariantMap first = find(QStringLiteral("page"), {}, {});
+        QCOMPARE(first.value(QStringLiteral("current")).toInt(), 1);
+        QCOMPARE(first.value(QStringLiteral("total")).toInt(), 5);
+
+        runTask(controller.executeScript(QStringLiteral("window.readerGoToPage(3)")));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !find(QStringLiteral("page"), QStringLiteral("current"), 3).isEmpty(), slow);
+
+        // What the application sends reaches the page's "message" listeners.
+        controller.postMessageToPage(QStringLiteral("{\"hello\":42}"));
+        QTRY_VERIFY_WITH_TIMEOUT(!find(QStringLiteral("echo"), {}, {}).isEmpty(), slow);
+        QCOMPARE(find(QStringLiteral("echo"), {}, {})
+                     .value(QStringLiteral("data"))
+                     .toMap()
+                     .value(QStringLiteral("hello"))
+                     .toInt(),
+                 42);
+
+        // The book reads its own files, and nothing outside its folder.
+        for (const QString& how : {QStringLiteral("fetch"), QStringLiteral("passwd"),
+                                   QStringLiteral("outside"), QStringLiteral("inside")}) {
+            QTRY_VERIFY2_WITH_TIMEOUT(
+                !find(QStringLiteral("read"), QStringLiteral("how"), how).isEmpty(),
+                qPrintable(how), slow);
+        }
+        const auto read = [&find](const QString& how) {
+            const QVariantMap message = find(QStringLiteral("read"), QStringLiteral("how"), how);
+            return message.value(QStringLiteral("ok")).toBool()
+                       ? message.value(QStringLiteral("text")).toString()
+                       : QString();
+        };
+        QCOMPARE(read(QStringLiteral("inside")), QStringLiteral("inside the book"));
+        QVERIFY(read(QStringLiteral("fetch")).isEmpty());
+        QVERIFY(read(QStringLiteral("passwd")).isEmpty());
+        QVERIFY(read(QStringLiteral("outside")).isEmpty());
+
+        // The diagnostics script reports too; a plain text posted by the page is dropped.
+        QTRY_VERIFY_WITH_TIMEOUT(!find(QStringLiteral("readerDiagnostic"), QStringLiteral("event"),
+                                       QStringLiteral("window-loaded"))
+                                      .isEmpty(),
+                                 slow);
+        for (const QVariantMap& message : messages) {
+            QVERIFY(message.contains(QStringLiteral("type")));
+        }
+
+        // Leaving the folder by script is refused and the book stays where it is; a script cannot
+        // open windows; a link the reader clicks goes to the browser.
+        runTask(controller.executeScript(QStringLiteral("location.href = 'file:///etc/hostname'")));
+        runTask(controller.executeScript(QStringLiteral("window.open('https://books.example/p')")));
+        runTask(controller.executeScript(QStringLiteral("window.readerGoToPage(4)")));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !find(QStringLiteral("page"), QStringLiteral("current"), 4).isEmpty(), slow);
+        QVERIFY(controller.view()->property("url").toString().endsWith(
+            QStringLiteral("/books/guest/7/index.html")));
+        QVERIFY(opened.isEmpty());
+        QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(300, 350));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            opened, QList<QUrl>{QUrl(QStringLiteral("https://books.example/elsewhere"))}, slow);
+        QVERIFY(controller.view()->property("url").toString().endsWith(
+            QStringLiteral("/books/guest/7/index.html")));
+
+        runTask(controller.setZoomFactor(1.5));
+        QCOMPARE(controller.view()->property("zoomFactor").toDouble(), 1.5);
+
+        QSignalSpy closed(&controller, &ReaderWebViewController::closed);
+        runTask(controller.dispose());
+        QCOMPARE(closed.count(), 1);
+        QVERIFY(!controller.view());
+    }
+};
+
+int main(int argc, char** argv) {
+    // Under a root test account the engine cannot start its sandbox; tests run without it.
+    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    if (!flags.contains("--no-sandbox")) {
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", (flags + " --no-sandbox").trimmed());
+    }
+    QtWebEngineQuick::initialize();
+    QGuiApplication app(argc, argv);
+    TestReaderWebViewGui test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_reader_web_view_gui.moc"
