@@ -31,6 +31,12 @@
 #include "features/auth/domain/usecases/offline_login_usecase.h"
 #include "features/auth/domain/usecases/reauthenticate_usecase.h"
 #include "features/auth/domain/usecases/restore_session_usecase.h"
+#include "features/library/data/datasources/library_book_store.h"
+#include "features/library/data/datasources/library_cache_datasource.h"
+#include "features/library/data/datasources/library_remote_datasource.h"
+#include "features/library/data/repositories/library_repository_impl.h"
+#include "features/library/data/services/book_version_update_coordinator.h"
+#include "features/library/domain/usecases/library_usecases.h"
 
 namespace {
 
@@ -42,6 +48,7 @@ SessionCleanupHooks sessionCleanupHooks() {
         ServiceRegistry::instance().get<BookAssetDownloadService>()->pauseAll();
         co_return;
     };
+    hooks.clearLibraryBooks = [] { libraryBookStore().clear(); };
     return hooks;
 }
 
@@ -159,5 +166,46 @@ QCoro::Task<> setupServiceLocator(ServiceLocatorOptions options) {
         return std::make_shared<LogoutUseCase>(
             registry.get<AuthRepository>(), registry.get<CurrentSessionService>(), store,
             [store] { return clearNonNamespacedSessionState(store, sessionCleanupHooks()); });
+    });
+
+    registry.registerLazySingleton<LibraryCacheDatasource>([&registry] {
+        return std::make_shared<LibraryCacheDatasource>(registry.get<LocalStorageService>());
+    });
+    registry.registerLazySingleton<LibraryRemoteDatasource>([&registry] {
+        return std::make_shared<LibraryRemoteDatasource>(registry.get<ApiConsumer>());
+    });
+    registry.registerLazySingleton<BookVersionUpdateCoordinator>([&registry] {
+        return std::make_shared<BookVersionUpdateCoordinator>(
+            registry.get<BookAssetDownloadService>());
+    });
+    registry.registerLazySingleton<LibraryRepository>([&registry] {
+        return std::make_shared<LibraryRepositoryImpl>(
+            registry.get<LibraryRemoteDatasource>(), registry.get<LibraryCacheDatasource>(),
+            registry.get<BookAssetDownloadService>(), registry.get<CurrentSessionService>(),
+            registry.get<BookVersionUpdateCoordinator>());
+    });
+    registry.registerLazySingleton<GetLibraryBooksUseCase>([&registry] {
+        return std::make_shared<GetLibraryBooksUseCase>(registry.get<LibraryRepository>());
+    });
+    registry.registerLazySingleton<GetCachedLibraryBooksUseCase>([&registry] {
+        return std::make_shared<GetCachedLibraryBooksUseCase>(registry.get<LibraryRepository>());
+    });
+    registry.registerLazySingleton<GetLastSyncedAtUseCase>([&registry] {
+        return std::make_shared<GetLastSyncedAtUseCase>(registry.get<LibraryRepository>());
+    });
+    registry.registerLazySingleton<DownloadBookUseCase>([&registry] {
+        return std::make_shared<DownloadBookUseCase>(registry.get<LibraryRepository>());
+    });
+    registry.registerLazySingleton<WatchDownloadsUseCase>([&registry] {
+        return std::make_shared<WatchDownloadsUseCase>(registry.get<LibraryRepository>());
+    });
+    registry.registerLazySingleton<GetActiveDownloadsUseCase>([&registry] {
+        return std::make_shared<GetActiveDownloadsUseCase>(registry.get<LibraryRepository>());
+    });
+    registry.registerLazySingleton<RemoveDownloadUseCase>([&registry] {
+        return std::make_shared<RemoveDownloadUseCase>(registry.get<LibraryRepository>());
+    });
+    registry.registerLazySingleton<RedeemAccessCodeUseCase>([&registry] {
+        return std::make_shared<RedeemAccessCodeUseCase>(registry.get<LibraryRepository>());
     });
 }
