@@ -37,6 +37,8 @@
 #include "features/library/data/repositories/library_repository_impl.h"
 #include "features/library/data/services/book_version_update_coordinator.h"
 #include "features/library/domain/usecases/library_usecases.h"
+#include "features/library/presentation/cubit/access_code_cubit.h"
+#include "features/library/presentation/cubit/library_cubit.h"
 
 namespace {
 
@@ -207,5 +209,17 @@ QCoro::Task<> setupServiceLocator(ServiceLocatorOptions options) {
     });
     registry.registerLazySingleton<RedeemAccessCodeUseCase>([&registry] {
         return std::make_shared<RedeemAccessCodeUseCase>(registry.get<LibraryRepository>());
+    });
+    registry.registerFactory<LibraryCubit>([&registry] {
+        return std::make_unique<LibraryCubit>(
+            registry.get<ConnectivityService>(),
+            LibraryCubit::UseCases{
+                registry.get<DownloadBookUseCase>(), registry.get<GetActiveDownloadsUseCase>(),
+                registry.get<GetCachedLibraryBooksUseCase>(),
+                registry.get<GetLastSyncedAtUseCase>(), registry.get<GetLibraryBooksUseCase>(),
+                registry.get<RemoveDownloadUseCase>(), registry.get<WatchDownloadsUseCase>()});
+    });
+    registry.registerFactory<AccessCodeCubit>([&registry] {
+        return std::make_unique<AccessCodeCubit>(registry.get<RedeemAccessCodeUseCase>());
     });
 }
