@@ -101,8 +101,9 @@ QCoro::Task<> setupServiceLocator(ServiceLocatorOptions options) {
             registry.get<HttpClient>(QStringLiteral("rawHttp")));
     });
 
-    registry.registerLazySingleton<SecureTokenStorage>(
-        [] { return std::make_shared<KeychainSecureTokenStorage>(); });
+    registry.registerLazySingleton<SecureTokenStorage>([secrets = options.secureTokenStorage] {
+        return secrets ? secrets : std::make_shared<KeychainSecureTokenStorage>();
+    });
 
     registry.registerLazySingleton<AuthLocalDatasource>([&registry] {
         return std::make_shared<AuthLocalDatasource>(registry.get<LocalStorageService>(),
@@ -112,11 +113,12 @@ QCoro::Task<> setupServiceLocator(ServiceLocatorOptions options) {
 
     // Both functions are resolved at call time, so the client can exist before the session
     // objects do.
-    registry.registerLazySingleton<HttpClient>([&registry] {
+    registry.registerLazySingleton<HttpClient>([&registry, apiBaseUrl = options.apiBaseUrl] {
         auto interceptor = std::make_shared<AuthInterceptor>(
             [&registry] { return registry.get<AuthLocalDatasource>()->token(); },
             [&registry] { registry.get<SessionExpiryCoordinator>()->handleUnauthorized(); });
-        return HttpClients::api(ApiConfig::baseUrl(), interceptor);
+        return HttpClients::api(apiBaseUrl.isEmpty() ? ApiConfig::baseUrl() : apiBaseUrl,
+                                interceptor);
     });
     registry.registerLazySingleton<ApiConsumer>(
         [&registry] { return std::make_shared<HttpApiConsumer>(registry.get<HttpClient>()); });

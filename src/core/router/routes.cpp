@@ -36,7 +36,8 @@ const QVector<RouteDefinition>& Routes::table() {
         {QStringLiteral("/reader/:bookId"), QStringLiteral("ReaderView"), placeholder},
         {QStringLiteral("/profile/edit"), QStringLiteral("EditProfileView"), placeholder},
         {QStringLiteral("/home"), QStringLiteral("HomeView"), placeholder, 0},
-        {QStringLiteral("/library"), QStringLiteral("LibraryView"), placeholder, 1},
+        {QStringLiteral("/library"), QStringLiteral("LibraryView"),
+         QStringLiteral("features/library/presentation/LibraryView.qml"), 1},
         {QStringLiteral("/profile"), QStringLiteral("ProfileView"), placeholder, 2},
     };
     return routes;
