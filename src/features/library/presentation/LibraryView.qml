@@ -25,8 +25,17 @@ Item {
     Component.onCompleted: root.cubit.startLoad()
     Component.onDestruction: root.cubit.close()
 
+    // Moves the "Last synced" time on while the screen stays open.
+    property double now: Date.now()
+    Timer {
+        interval: 30000
+        running: root.visible
+        repeat: true
+        onTriggered: root.now = Date.now()
+    }
+
     function relativeTime(time) {
-        const minutes = Math.floor((Date.now() - time.getTime()) / 60000)
+        const minutes = Math.floor((Math.max(root.now, Date.now()) - time.getTime()) / 60000)
         if (minutes < 1)
             return Texts.s.libraryJustNow
         if (minutes < 60)
@@ -124,7 +133,6 @@ Item {
                 RowLayout {
                     Layout.fillWidth: true
                     ColumnLayout {
-                        Layout.fillWidth: true
                         spacing: Theme.spacing.xs
                         AppText {
                             text: Texts.s.libraryTitle
@@ -136,16 +144,17 @@ Item {
                                                                   ? 12 : root.state.bookCount)
                             color: Theme.textOnSurfaceVariant
                         }
+                        AppText {
+                            objectName: "librarySynced"
+                            visible: content.placeholder || !isNaN(root.state.lastSyncedAt.getTime())
+                            text: Texts.s.libraryLastSynced.replace("{time}", content.placeholder
+                                ? Texts.s.libraryMinutesAgo.replace("{count}", 4)
+                                : root.relativeTime(root.state.lastSyncedAt))
+                            textStyle: Theme.caption
+                            color: Theme.textOnSurfaceVariant
+                        }
                     }
-                    AppText {
-                        objectName: "librarySynced"
-                        visible: content.placeholder || !isNaN(root.state.lastSyncedAt.getTime())
-                        text: Texts.s.libraryLastSynced.replace("{time}", content.placeholder
-                            ? Texts.s.libraryMinutesAgo.replace("{count}", 4)
-                            : root.relativeTime(root.state.lastSyncedAt))
-                        textStyle: Theme.caption
-                        color: Theme.textOnSurfaceVariant
-                    }
+                    Item { Layout.fillWidth: true }
                     AppButton {
                         objectName: "libraryAddCode"
                         variant: "outline"
