@@ -94,6 +94,8 @@ AppCard {
         }
         AppText {
             Layout.fillWidth: true
+            Layout.fillHeight: true
+            verticalAlignment: Text.AlignTop
             text: root.book.author
             textStyle: Theme.caption
             color: Theme.textOnSurfaceVariant
@@ -127,14 +129,29 @@ AppCard {
                                         ? "retry" : "download")
             }
             Item { Layout.fillWidth: true }
-            AppIconButton {
-                objectName: "bookDeleteButton"
-                visible: !root.locked && root.canRemove && root.book.status === "downloaded"
-                iconName: "delete"
-                tooltip: Texts.s.bookDeleteDownload
-                onClicked: root.removeRequested(root.book)
+            // Keeps the row's room for the delete button, which lies above the card's own
+            // tap area (see below).
+            Item {
+                Layout.preferredWidth: deleteButton.width
+                Layout.preferredHeight: deleteButton.height
+                visible: deleteButton.visible
             }
         }
+    }
+
+    // A child of the card itself, not of its content, so that it sits above the card's tap area.
+    AppIconButton {
+        id: deleteButton
+        objectName: "bookDeleteButton"
+        parent: root
+        z: 2
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: root.padding - Theme.spacing.xs
+        visible: !root.locked && root.canRemove && root.book.status === "downloaded"
+        iconName: "delete"
+        tooltip: Texts.s.bookDeleteDownload
+        onClicked: root.removeRequested(root.book)
     }
 
     // Over the whole card while downloading; takes no input.

@@ -13,7 +13,7 @@ AppBottomSheet {
 
     function showSheet() {
         if (root.cubit)
-            root.cubit.destroy()
+            root.cubit.dispose()
         root.cubit = LibraryCubitFactory.createAccessCodeCubit(root)
         codeField.text = ""
         root.show()
@@ -22,8 +22,7 @@ AppBottomSheet {
     objectName: "addBookCodeSheet"
     onClosed: {
         if (root.cubit) {
-            root.cubit.close()
-            root.cubit.destroy()
+            root.cubit.dispose()
             root.cubit = null
         }
     }

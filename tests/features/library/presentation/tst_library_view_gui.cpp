@@ -9,6 +9,7 @@
 #include "core/services/storage/in_memory_local_storage_service.h"
 #include "core/services/storage/in_memory_secure_token_storage.h"
 #include "core/theme/kit_setup.h"
+#include "core/theme/toast_center.h"
 #include "core/utils/app_paths.h"
 #include "core/utils/window_setup.h"
 #include "features/auth/domain/usecases/login_usecase.h"
@@ -19,6 +20,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtQml/QQmlExtensionPlugin>
@@ -36,6 +38,13 @@ class TestLibraryView : public QObject {
     std::shared_ptr<AppRouter> m_router;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QQuickWindow* m_window = nullptr;
+    std::unique_ptr<QSignalSpy> m_toasts;
+
+    void clickItem(QQuickItem* item) {
+        QTest::mouseClick(
+            m_window, Qt::LeftButton, Qt::NoModifier,
+            item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+    }
 
     static QQuickItem* findIn(QQuickItem* item, const QString& name) {
         if (item->objectName() == name && item->isVisible()) {
@@ -124,6 +133,10 @@ private Q_SLOTS:
         QVERIFY(m_window);
         configureMainWindow(m_window);
         QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        const int toastsType = qmlTypeId("Tallowmere.Kit", 1, 0, "Toasts");
+        auto* toasts = m_engine->singletonInstance<ToastCenter*>(toastsType);
+        QVERIFY(toasts);
+        m_toasts = std::make_unique<QSignalSpy>(toasts, &ToastCenter::requested);
     }
 
     void cleanupTestCase() {
@@ -171,6 +184,36 @@ private Q_SLOTS:
             card->mapToScene(QPointF(card->width() / 2, card->height() / 3)).toPoint());
         QTRY_COMPARE(m_router->location(), Routes::readerPath(QStringLiteral("2")));
         m_router->pop();
+
+        // Removing asks first; the card then offers the download again.
+        QTRY_VERIFY(findItem("bookDeleteButton") != nullptr);
+        clickItem(findItem("bookDeleteButton"));
+        QTRY_VERIFY(findItem("removeDownloadConfirm") != nullptr);
+        saveScreenshots(QStringLiteral("library_remove"));
+        clickItem(findItem("removeDownloadConfirm"));
+        QTRY_VERIFY(findItem("bookDeleteButton") == nullptr);
+        QVERIFY(!visibleTexts().contains(QStringLiteral("Downloaded")));
+    }
+
+    void anAccessCodeAddsABook() {
+        m_router->go(Routes::library);
+        QTRY_VERIFY(findItem("libraryAddCode") != nullptr);
+        clickItem(findItem("libraryAddCode"));
+        QTRY_VERIFY(findItem("accessCodeField") != nullptr);
+        QQuickItem* unlock = findItem("accessCodeUnlock");
+        QVERIFY(!unlock->property("hasAction").toBool());
+        findItem("accessCodeField")->setProperty("text", QStringLiteral(" tmb-engl-5555 "));
+        QTRY_VERIFY(unlock->property("hasAction").toBool());
+        saveScreenshots(QStringLiteral("library_code"));
+        m_toasts->clear();
+        clickItem(unlock);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_toasts->isEmpty(), 10000);
+        QCOMPARE(m_toasts->first().at(0).toString(), QStringLiteral("success"));
+        QCOMPARE(m_toasts->first().at(1).toString(),
+                 QStringLiteral("\"English Words Every Day\" added to your library!"));
+        QTRY_VERIFY(findItem("bookCard_5") != nullptr);
+        QTRY_COMPARE(findItem("libraryCount")->property("text").toString(),
+                     QStringLiteral("5 books in your library"));
     }
 
     void searchWithoutMatchesKeepsTheCount() {
@@ -184,13 +227,13 @@ private Q_SLOTS:
             }
         }
         QVERIFY(input);
+        const QString count = findItem("libraryCount")->property("text").toString();
         input->forceActiveFocus();
         for (char c : {'z', 'z', 'z'}) {
             QTest::keyClick(m_window, c);
         }
         QTRY_VERIFY(findItem("libraryNoMatch") != nullptr);
-        QCOMPARE(findItem("libraryCount")->property("text").toString(),
-                 QStringLiteral("4 books in your library"));
+        QCOMPARE(findItem("libraryCount")->property("text").toString(), count);
         saveScreenshots(QStringLiteral("library_nomatch"));
     }
 };

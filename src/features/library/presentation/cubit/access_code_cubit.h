@@ -59,6 +59,11 @@ public:
     QCoro::Task<> redeem(QString code);
     Q_INVOKABLE void startRedeem(const QString& code);
     Q_INVOKABLE void close() { m_closed = true; }
+    // Closes and lets the event loop delete it (QML cannot destroy a C++-owned object).
+    Q_INVOKABLE void dispose() {
+        close();
+        deleteLater();
+    }
 
 Q_SIGNALS:
     void stateChanged();
