@@ -35,52 +35,57 @@ Popup {
     onClosed: root.answer(false)
     background: Rectangle { color: Theme.surface; radius: Theme.radius.lg }
 
-    ColumnLayout {
-        width: parent.width
-        spacing: Theme.spacing.md
+    contentItem: Item {
+        implicitHeight: column.implicitHeight
 
-        BookCoverThumbnail {
-            Layout.preferredWidth: Theme.px(56)
-            Layout.preferredHeight: Theme.px(74)
-            coverColor: root.book ? root.book.coverColor : Theme.primary
-            iconSize: Theme.px(22)
-        }
-        AppText {
-            Layout.fillWidth: true
-            text: Texts.s.removeDownloadTitle
-            textStyle: Theme.titleMedium
-            wrapMode: Text.Wrap
-        }
-        AppText {
-            Layout.fillWidth: true
-            text: Texts.s.removeDownloadMessage
-            color: Theme.textOnSurfaceVariant
-            wrapMode: Text.Wrap
-        }
-        RowLayout {
-            Layout.fillWidth: true
-            Layout.topMargin: Theme.spacing.sm
-            spacing: Theme.spacing.sm
-            Item { Layout.fillWidth: true }
-            AppButton {
-                objectName: "removeDownloadCancel"
-                variant: "outline"
-                text: Texts.s.removeDownloadCancel
-                onClicked: root.answer(false)
+        ColumnLayout {
+            id: column
+            width: parent.width
+            spacing: Theme.spacing.md
+
+            BookCoverThumbnail {
+                Layout.preferredWidth: Theme.px(56)
+                Layout.preferredHeight: Theme.px(74)
+                coverColor: root.book ? root.book.coverColor : Theme.primary
+                iconSize: Theme.px(22)
             }
-            AppButton {
-                objectName: "removeDownloadConfirm"
-                text: Texts.s.removeDownloadConfirm
-                onClicked: root.answer(true)
+            AppText {
+                Layout.fillWidth: true
+                text: Texts.s.removeDownloadTitle
+                textStyle: Theme.titleMedium
+                wrapMode: Text.Wrap
+            }
+            AppText {
+                Layout.fillWidth: true
+                text: Texts.s.removeDownloadMessage
+                color: Theme.textOnSurfaceVariant
+                wrapMode: Text.Wrap
+            }
+            RowLayout {
+                Layout.fillWidth: true
+                Layout.topMargin: Theme.spacing.sm
+                spacing: Theme.spacing.sm
+                Item { Layout.fillWidth: true }
+                AppButton {
+                    objectName: "removeDownloadCancel"
+                    variant: "outline"
+                    text: Texts.s.removeDownloadCancel
+                    onClicked: root.answer(false)
+                }
+                AppButton {
+                    objectName: "removeDownloadConfirm"
+                    text: Texts.s.removeDownloadConfirm
+                    onClicked: root.answer(true)
+                }
             }
         }
-    }
-    AppIconButton {
-        anchors.top: parent.top
-        anchors.right: parent.right
-        anchors.margins: -Theme.spacing.md
-        iconName: "close"
-        tooltip: Texts.s.removeDownloadClose
-        onClicked: root.answer(false)
+        AppIconButton {
+            anchors.top: parent.top
+            anchors.right: parent.right
+            anchors.margins: -Theme.spacing.md
+            iconName: "close"
+            tooltip: Texts.s.removeDownloadClose
+            onClicked: root.answer(false)
+        }
     }
 }
