@@ -66,7 +66,9 @@ AppCard {
         spacing: Theme.spacing.xs
 
         Item {
+            // 3:4 when the tile is tall enough; otherwise the cover gives way to the text rows.
             Layout.fillWidth: true
+            Layout.fillHeight: true
             Layout.preferredHeight: width * 4 / 3
             Layout.maximumHeight: width * 4 / 3
 
@@ -94,14 +96,14 @@ AppCard {
         }
         AppText {
             Layout.fillWidth: true
-            Layout.fillHeight: true
-            verticalAlignment: Text.AlignTop
             text: root.book.author
             textStyle: Theme.caption
             color: Theme.textOnSurfaceVariant
             elide: Text.ElideRight
             maximumLineCount: 1
         }
+        // Keeps the status row at the bottom, beside the delete button.
+        Item { Layout.fillHeight: true }
         RowLayout {
             Layout.fillWidth: true
             spacing: Theme.spacing.xs

@@ -18,7 +18,7 @@ Rectangle {
                                      .replace("{total}", Texts.current.fileSize(root.total))
     readonly property string stageLabel: root.book.stage === "extracting" ? Texts.s.bookStageExtracting
         : root.book.stage === "verifying" ? Texts.s.bookStageVerifying : Texts.s.bookDownloading
-    readonly property string percentText: Texts.current.percent(root.book.progress)
+    readonly property string percentText: Texts.current.percent(root.book.progress * 100)
 
     objectName: "bookDownloadJourney"
     color: Theme.inverseSurface

@@ -69,6 +69,25 @@ Item {
     }
 
     BookContentUnavailableDialog { id: unavailableDialog }
+
+    // The grid rebuilds its cards on every state, so the turn of a book to unavailable is seen
+    // here rather than by the card: book id -> its last contentUnavailable.
+    property var _unavailable: ({})
+    Connections {
+        target: root.cubit
+        function onStateChanged() {
+            const seen = {}
+            let turned = false
+            for (const book of root.cubit.state.visibleBooks) {
+                seen[book.id] = book.contentUnavailable
+                if (book.contentUnavailable && root._unavailable[book.id] === false)
+                    turned = true
+            }
+            root._unavailable = seen
+            if (turned)
+                Qt.callLater(unavailableDialog.show)
+        }
+    }
     RemoveDownloadDialog {
         id: removeDialog
         onAnswered: (confirmed) => {

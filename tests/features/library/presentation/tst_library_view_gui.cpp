@@ -6,6 +6,7 @@
 #include "core/router/app_router.h"
 #include "core/router/routes.h"
 #include "core/services/current_session_service.h"
+#include "core/services/downloads/book_asset_download_service.h"
 #include "core/services/storage/in_memory_local_storage_service.h"
 #include "core/services/storage/in_memory_secure_token_storage.h"
 #include "core/theme/kit_setup.h"
@@ -214,6 +215,38 @@ private Q_SLOTS:
         QTRY_VERIFY(findItem("bookCard_5") != nullptr);
         QTRY_COMPARE(findItem("libraryCount")->property("text").toString(),
                      QStringLiteral("5 books in your library"));
+    }
+
+    void aRunningDownloadShowsItsJourneyAndAnUnavailableBookItsDialog() {
+        m_router->go(Routes::library);
+        QTRY_VERIFY(findItem("bookCard_1") != nullptr);
+        auto downloads = ServiceRegistry::instance().get<BookAssetDownloadService>();
+        BookDownloadUpdate update;
+        update.bookId = QStringLiteral("1");
+        update.userId = QStringLiteral("1");
+        update.progress = 0.42;
+        update.stage = BookDownloadStage::extracting;
+        update.downloadedBytes = 3 * 1048576;
+        Q_EMIT downloads->updated(update);
+        QTRY_VERIFY(findItem("bookDownloadJourney") != nullptr);
+        QTRY_VERIFY(visibleTexts().contains(QStringLiteral("Extracting book")));
+        saveScreenshots(QStringLiteral("library_downloading"));
+
+        // Two books turning unavailable at once show one dialog.
+        update.phase = BookDownloadPhase::failed;
+        update.contentUnavailable = true;
+        Q_EMIT downloads->updated(update);
+        update.bookId = QStringLiteral("3");
+        Q_EMIT downloads->updated(update);
+        QTRY_VERIFY(
+            visibleTexts().contains(QStringLiteral("This book has no data available right now.")));
+        QCOMPARE(visibleTexts().count(QStringLiteral("This book has no data available right now.")),
+                 1);
+        QVERIFY(visibleTexts().contains(QStringLiteral("Content unavailable")));
+        saveScreenshots(QStringLiteral("library_unavailable"));
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        QTRY_VERIFY(
+            !visibleTexts().contains(QStringLiteral("This book has no data available right now.")));
     }
 
     void searchWithoutMatchesKeepsTheCount() {
