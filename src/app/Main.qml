@@ -33,10 +33,17 @@ ApplicationWindow {
         anchors.fill: parent
     }
 
+    // Tells the user about new versions of installed books, over whatever screen is shown.
+    BookVersionUpdateGate {
+        id: bookVersionUpdateGate
+        parent: sessionExpiryGate
+        anchors.fill: parent
+    }
+
     Item {
         id: pageHost
-        // The routed content sits inside the gate.
-        parent: sessionExpiryGate
+        // The routed content sits inside the gates.
+        parent: bookVersionUpdateGate
         anchors.fill: parent
         // Pages below the top stay alive (and keep their state) while covered.
         Repeater {

@@ -5,6 +5,11 @@
 #include <QTcpSocket>
 #include <QtDebug>
 
+#ifdef Q_OS_LINUX
+#include <csignal>
+#include <sys/prctl.h>
+#endif
+
 namespace {
 // Generous limits for a loaded machine; they bound failures, a healthy run never waits for them.
 constexpr int startLimitMs = 60000;
@@ -19,6 +24,11 @@ PlatformServerFixture::PlatformServerFixture(QStringList extraArgs)
     QStringList args{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--seed"),
                      QStringLiteral(TALLOWMERE_PLATFORM_SEED_DIR)};
     args += extraArgs;
+#ifdef Q_OS_LINUX
+    // A test that crashes must not leave its server running: the server would keep the test's
+    // output open and CTest would wait for it.
+    m_process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+#endif
     m_process->start(QStringLiteral(TALLOWMERE_PLATFORM_SERVER_BIN), args);
     if (!m_process->waitForStarted(startLimitMs)) {
         qWarning() << "platform server did not start:" << m_process->errorString();

@@ -35,6 +35,14 @@
 #include "features/auth/domain/usecases/restore_session_usecase.h"
 #include "features/auth/domain/usecases/verify_signup_otp_usecase.h"
 #include "features/auth/presentation/cubit/login_cubit.h"
+#include "features/library/data/datasources/library_book_store.h"
+#include "features/library/data/datasources/library_cache_datasource.h"
+#include "features/library/data/datasources/library_remote_datasource.h"
+#include "features/library/data/repositories/library_repository_impl.h"
+#include "features/library/data/services/book_version_update_coordinator.h"
+#include "features/library/domain/usecases/library_usecases.h"
+#include "features/library/presentation/cubit/access_code_cubit.h"
+#include "features/library/presentation/cubit/library_cubit.h"
 #include "features/reader/data/repositories/reader_repository_impl.h"
 #include "features/reader/domain/repositories/reader_book_lookup.h"
 #include "features/reader/domain/usecases/get_book_content_usecase.h"
@@ -42,6 +50,14 @@
 #include "features/reader/presentation/web_engine_reader_web_view_controller.h"
 
 namespace {
+
+class LibraryReaderBookLookup : public ReaderBookLookup {
+public:
+    [[nodiscard]] std::optional<BookEntity> find(const QString& bookId) const override {
+        return libraryBookStore().find(bookId);
+    }
+    void replace(const BookEntity& book) override { libraryBookStore().replaceBook(book); }
+};
 
 // What sign-out and expiry ask of the download service and of the library's book store (which
 // joins here with the library).
@@ -51,6 +67,7 @@ SessionCleanupHooks sessionCleanupHooks() {
         ServiceRegistry::instance().get<BookAssetDownloadService>()->pauseAll();
         co_return;
     };
+    hooks.clearLibraryBooks = [] { libraryBookStore().clear(); };
     return hooks;
 }
 
@@ -196,12 +213,62 @@ QCoro::Task<> setupServiceLocator(ServiceLocatorOptions options) {
             registry.get<OfflineLoginUseCase>());
     });
 
-    // Reader. The library hands over its book list through ReaderBookLookup; until it does, the
-    // reader knows no book.
-    if (!registry.isRegistered<ReaderBookLookup>()) {
-        registry.registerLazySingleton<ReaderBookLookup>(
-            [] { return std::make_shared<EmptyReaderBookLookup>(); });
-    }
+    registry.registerLazySingleton<LibraryCacheDatasource>([&registry] {
+        return std::make_shared<LibraryCacheDatasource>(registry.get<LocalStorageService>());
+    });
+    registry.registerLazySingleton<LibraryRemoteDatasource>([&registry] {
+        return std::make_shared<LibraryRemoteDatasource>(registry.get<ApiConsumer>());
+    });
+    registry.registerLazySingleton<BookVersionUpdateCoordinator>([&registry] {
+        return std::make_shared<BookVersionUpdateCoordinator>(
+            registry.get<BookAssetDownloadService>());
+    });
+    registry.registerLazySingleton<LibraryRepository>([&registry] {
+        return std::make_shared<LibraryRepositoryImpl>(
+            registry.get<LibraryRemoteDatasource>(), registry.get<LibraryCacheDatasource>(),
+            registry.get<BookAssetDownloadService>(), registry.get<CurrentSessionService>(),
+            registry.get<BookVersionUpdateCoordinator>());
+    });
+    registry.registerLazySingleton<GetLibraryBooksUseCase>([&registry] {
+        return std::make_shared<GetLibraryBooksUseCase>(registry.get<LibraryRepository>());
+    });
+    registry.registerLazySingleton<GetCachedLibraryBooksUseCase>([&registry] {
+        return std::make_shared<GetCachedLibraryBooksUseCase>(registry.get<LibraryRepository>());
+    });
+    registry.registerLazySingleton<GetLastSyncedAtUseCase>([&registry] {
+        return std::make_shared<GetLastSyncedAtUseCase>(registry.get<LibraryRepository>());
+    });
+    registry.registerLazySingleton<DownloadBookUseCase>([&registry] {
+        return std::make_shared<DownloadBookUseCase>(registry.get<LibraryRepository>());
+    });
+    registry.registerLazySingleton<WatchDownloadsUseCase>([&registry] {
+        return std::make_shared<WatchDownloadsUseCase>(registry.get<LibraryRepository>());
+    });
+    registry.registerLazySingleton<GetActiveDownloadsUseCase>([&registry] {
+        return std::make_shared<GetActiveDownloadsUseCase>(registry.get<LibraryRepository>());
+    });
+    registry.registerLazySingleton<RemoveDownloadUseCase>([&registry] {
+        return std::make_shared<RemoveDownloadUseCase>(registry.get<LibraryRepository>());
+    });
+    registry.registerLazySingleton<RedeemAccessCodeUseCase>([&registry] {
+        return std::make_shared<RedeemAccessCodeUseCase>(registry.get<LibraryRepository>());
+    });
+    registry.registerFactory<LibraryCubit>([&registry] {
+        return std::make_unique<LibraryCubit>(
+            registry.get<ConnectivityService>(),
+            LibraryCubit::UseCases{
+                registry.get<DownloadBookUseCase>(), registry.get<GetActiveDownloadsUseCase>(),
+                registry.get<GetCachedLibraryBooksUseCase>(),
+                registry.get<GetLastSyncedAtUseCase>(), registry.get<GetLibraryBooksUseCase>(),
+                registry.get<RemoveDownloadUseCase>(), registry.get<WatchDownloadsUseCase>()});
+    });
+    registry.registerFactory<AccessCodeCubit>([&registry] {
+        return std::make_unique<AccessCodeCubit>(registry.get<RedeemAccessCodeUseCase>());
+    });
+
+    // The reader finds its book in the library's book list and puts reading progress back there.
+    registry.registerLazySingleton<ReaderBookLookup>(
+        [] { return std::make_shared<LibraryReaderBookLookup>(); });
     registry.registerLazySingleton<ReaderRepository>([&registry] {
         return std::make_shared<ReaderRepositoryImpl>(
             registry.get<BookAssetDownloadService>(), registry.get<CurrentSessionService>(),

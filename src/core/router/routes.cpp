@@ -40,7 +40,8 @@ const QVector<RouteDefinition>& Routes::table() {
         {QStringLiteral("/profile/edit"), QStringLiteral("EditProfileView"), placeholder},
         {QStringLiteral("/home"), QStringLiteral("HomeView"),
          QStringLiteral("features/home/presentation/HomeView.qml"), 0},
-        {QStringLiteral("/library"), QStringLiteral("LibraryView"), placeholder, 1},
+        {QStringLiteral("/library"), QStringLiteral("LibraryView"),
+         QStringLiteral("features/library/presentation/LibraryView.qml"), 1},
         {QStringLiteral("/profile"), QStringLiteral("ProfileView"), placeholder, 2},
     };
     return routes;

@@ -7,6 +7,7 @@
 #include "features/reader/domain/usecases/get_book_content_usecase.h"
 #include "features/reader/presentation/reader_session.h"
 #include "features/reader/presentation/web_engine_reader_web_view_controller.h"
+#include "support/gui_test_main.h"
 #include "support/test_support.h"
 
 #include <QGuiApplication>
@@ -223,12 +224,7 @@ private:
 };
 
 int main(int argc, char** argv) {
-    // Under a root test account the engine cannot start its sandbox; tests run without it.
-    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-    if (!flags.contains("--no-sandbox")) {
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", (flags + " --no-sandbox").trimmed());
-    }
-    QtWebEngineQuick::initialize();
+    prepareWebEngineForTests();
     QGuiApplication app(argc, argv);
     KitSetup::loadFonts();
     TestReaderViewGui test;

@@ -1,6 +1,7 @@
 #include "book_fixture.h"
 
 #include "features/reader/presentation/web_engine_reader_web_view_controller.h"
+#include "support/gui_test_main.h"
 #include "support/test_support.h"
 
 #include <QGuiApplication>
@@ -139,16 +140,6 @@ private Q_SLOTS:
     }
 };
 
-int main(int argc, char** argv) {
-    // Under a root test account the engine cannot start its sandbox; tests run without it.
-    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-    if (!flags.contains("--no-sandbox")) {
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", (flags + " --no-sandbox").trimmed());
-    }
-    QtWebEngineQuick::initialize();
-    QGuiApplication app(argc, argv);
-    TestReaderWebViewGui test;
-    return QTest::qExec(&test, argc, argv);
-}
+TALLOWMERE_GUI_TEST_MAIN(TestReaderWebViewGui)
 
 #include "tst_reader_web_view_gui.moc"

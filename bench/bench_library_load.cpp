@@ -1,0 +1,141 @@
+// A library load of 2,000 books (answer parsed, merged with the stored list, 200 of them
+// installed on disk and checked, cache written) against parsing the same answer alone.
+#include "core/network/api_consumer.h"
+#include "core/network/http_client.h"
+#include "core/services/current_session_service.h"
+#include "core/services/downloads/book_asset_download_service.h"
+#include "core/services/downloads/book_install_store.h"
+#include "core/services/storage/in_memory_local_storage_service.h"
+#include "core/utils/app_paths.h"
+#include "features/library/data/datasources/library_book_store.h"
+#include "features/library/data/datasources/library_cache_datasource.h"
+#include "features/library/data/datasources/library_remote_datasource.h"
+#include "features/library/data/repositories/library_repository_impl.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+constexpr int bookCount = 2000;
+constexpr int installedCount = 200;
+const QString user = QStringLiteral("42");
+
+std::string answer() {
+    Json list = Json::array();
+    for (int i = 1; i <= bookCount; ++i) {
+        Json book = Json::object();
+        book["id"] = i;
+        book["title"] = {{"en", "Book number " + std::to_string(i)},
+                         {"ar", "كتاب رقم " + std::to_string(i)}};
+        book["author"] = "Author " + std::to_string(i % 97);
+        book["cover_color"] = "#5B4B8A";
+        book["cover_url"] = "https://books.example/files/covers/" + std::to_string(i) + ".png";
+        book["download_url"] = "https://books.example/files/packages/" + std::to_string(i) + ".zip";
+        book["content_version"] = "1";
+        book["tags"] = {"Reading", "Grade " + std::to_string(i % 6 + 1)};
+        book["file_size_mb"] = 12;
+        list.push_back(std::move(book));
+    }
+    return Json{{"status", true}, {"data", std::move(list)}}.dump();
+}
+
+// Answers GET with the prepared text, parsed on each call as a real answer would be.
+class PreparedApi : public ApiConsumer {
+public:
+    explicit PreparedApi(std::string text)
+        : m_text(std::move(text)) {}
+    QCoro::Task<Json> get(QString) override { co_return Json::parse(m_text); }
+    QCoro::Task<Json> post(QString, std::optional<Json>) override { co_return Json(); }
+
+private:
+    std::string m_text;
+};
+
+void install(BookInstallStore& store, const QString& bookId) {
+    const QString folder = BookInstallStore::bookFolder(user, bookId);
+    QDir().mkpath(folder);
+    QFile index(folder + QStringLiteral("/index.html"));
+    if (index.open(QIODevice::WriteOnly)) {
+        index.write("<html></html>");
+    }
+    BookDownloadManifest manifest;
+    manifest.files = {QStringLiteral("index.html")};
+    manifest.downloadedAt = QDateTime::currentDateTime();
+    manifest.totalBytes = 4096;
+    manifest.bookVersion = QStringLiteral("1");
+    store.writeManifest(user, bookId, manifest);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QTemporaryDir support;
+    AppPaths::setApplicationSupportDirOverride(support.path());
+    const std::string text = answer();
+
+    auto storage = std::make_shared<InMemoryLocalStorageService>();
+    BookInstallStore installs(storage);
+    for (int i = 1; i <= installedCount; ++i) {
+        install(installs, QString::number(i * (bookCount / installedCount)));
+    }
+    auto session = std::make_shared<CurrentSessionService>();
+    UserAccountEntity account;
+    account.id = user;
+    session->setCurrentAccount(account);
+    auto downloads =
+        std::make_shared<BookAssetDownloadService>(HttpClients::bookDownload(), storage);
+    LibraryBookStore store;
+    LibraryRepositoryImpl repository(
+        std::make_shared<LibraryRemoteDatasource>(std::make_shared<PreparedApi>(text)),
+        std::make_shared<LibraryCacheDatasource>(storage), downloads, session, nullptr, &store);
+
+    constexpr int rounds = 10;
+    double plain = 1e300;
+    double ours = 1e300;
+    std::size_t sink = 0;
+    int downloaded = 0;
+    for (int round = 0; round < rounds; ++round) {
+        QElapsedTimer clock;
+        clock.start();
+        const Json parsed = Json::parse(text);
+        plain = std::min(plain, static_cast<double>(clock.nsecsElapsed()) / 1e6);
+        sink += parsed.size();
+
+        clock.restart();
+        QEventLoop loop;
+        std::optional<ApiResult<QList<BookEntity>>> result;
+        auto wait = [&]() -> QCoro::Task<> {
+            auto loading = repository.getBooks();
+            result.emplace(co_await std::move(loading));
+            loop.quit();
+        };
+        auto running = wait();
+        if (!result) {
+            loop.exec();
+        }
+        ours = std::min(ours, static_cast<double>(clock.nsecsElapsed()) / 1e6);
+        if (!result->isSuccess()) {
+            std::fprintf(stderr, "load failed\n");
+            return 1;
+        }
+        downloaded = static_cast<int>(
+            std::count_if(result->data().begin(), result->data().end(), [](const BookEntity& book) {
+                return book.downloadStatus == BookDownloadStatus::downloaded;
+            }));
+        sink += static_cast<std::size_t>(result->data().size());
+    }
+    std::printf("library load of %d books (%d installed) + merge + cache write: %.1f ms; "
+                "parse alone: %.1f ms; ratio %.2f (check %zu)\n",
+                bookCount, downloaded, ours, plain, ours / plain, sink);
+    return downloaded == installedCount ? 0 : 1;
+}

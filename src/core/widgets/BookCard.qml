@@ -1,0 +1,183 @@
+import QtQuick
+import QtQuick.Layouts
+import Tallowmere.Kit
+
+// The tile of one book: cover, title, author and a status row that tells and drives its download
+// state; while downloading, a progress fill and the download journey lie over it. The caller
+// handles the actions: openRequested, downloadRequested, removeRequested (only offered when
+// `canRemove`) and retryRequested (falls back to download when `canRetry` is false).
+AppCard {
+    id: root
+
+    required property var book
+    property bool canRemove: false
+    property bool canRetry: true
+    // Set by screens that cannot download right now; a downloaded book is never locked.
+    property bool lockNotDownloaded: false
+    // Shown when the book turns unavailable; the caller passes its one dialog.
+    property var contentUnavailableDialog: null
+
+    signal openRequested(var book)
+    signal downloadRequested(var book)
+    signal removeRequested(var book)
+    signal retryRequested(var book)
+
+    readonly property bool locked: root.lockNotDownloaded && root.book.status !== "downloaded"
+    readonly property string titleText: Texts.locale === "ar" ? root.book.titleAr : root.book.titleEn
+
+    function tapAction() {
+        if (root.locked)
+            return ""
+        switch (root.book.status) {
+        case "notDownloaded": return "download"
+        case "downloaded": return "open"
+        case "failed": return root.canRetry ? "retry" : "download"
+        default: return ""
+        }
+    }
+    function perform(action) {
+        if (action === "download")
+            root.downloadRequested(root.book)
+        else if (action === "open")
+            root.openRequested(root.book)
+        else if (action === "retry")
+            root.retryRequested(root.book)
+    }
+
+    objectName: "bookCard_" + root.book.id
+    padding: Theme.spacing.sm
+    // Fixed by the tile, not by the content, which fills whatever the grid gives.
+    implicitWidth: Theme.px(180)
+    implicitHeight: Theme.px(180) / 0.55
+    tappable: root.tapAction() !== ""
+    opacity: root.locked ? 0.5 : 1
+    onClicked: root.perform(root.tapAction())
+
+    property bool _wasUnavailable: root.book.contentUnavailable
+    onBookChanged: {
+        const now = root.book.contentUnavailable
+        if (now && !root._wasUnavailable && root.contentUnavailableDialog)
+            Qt.callLater(() => root.contentUnavailableDialog.show())
+        root._wasUnavailable = now
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: Theme.spacing.xs
+
+        Item {
+            // 3:4 when the tile is tall enough; otherwise the cover gives way to the text rows.
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.preferredHeight: width * 4 / 3
+            Layout.maximumHeight: width * 4 / 3
+
+            AppImage {
+                anchors.fill: parent
+                visible: root.book.hasCoverImage
+                source: root.book.coverUrl
+                cacheKey: root.book.id
+                fillMode: Image.PreserveAspectFit
+                radius: Theme.radius.sm
+            }
+            BookCoverThumbnail {
+                anchors.fill: parent
+                visible: !root.book.hasCoverImage
+                coverColor: root.book.coverColor
+                iconSize: Theme.px(32)
+            }
+        }
+        AppText {
+            Layout.fillWidth: true
+            text: root.titleText
+            textStyle: Theme.titleMedium
+            elide: Text.ElideRight
+            maximumLineCount: 1
+        }
+        AppText {
+            Layout.fillWidth: true
+            text: root.book.author
+            textStyle: Theme.caption
+            color: Theme.textOnSurfaceVariant
+            elide: Text.ElideRight
+            maximumLineCount: 1
+        }
+        // Keeps the status row at the bottom, beside the delete button.
+        Item { Layout.fillHeight: true }
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: Theme.spacing.xs
+
+            AppBadge {
+                objectName: "bookStatusBadge"
+                Layout.maximumWidth: parent.width
+                text: root.locked ? Texts.s.bookNeedsInternet
+                    : root.book.status === "downloading" ? Texts.s.bookDownloading
+                    : root.book.status === "downloaded" ? Texts.s.bookDownloaded
+                    : root.book.status === "failed"
+                        ? (root.book.contentUnavailable ? Texts.s.bookContentUnavailable
+                                                        : Texts.s.bookFailedRetry)
+                    : Texts.s.bookDownload
+                iconName: root.locked ? "cloud_off"
+                    : root.book.status === "downloading" ? "download"
+                    : root.book.status === "downloaded" ? "check_circle"
+                    : root.book.status === "failed" ? "refresh" : "cloud_download"
+                variant: root.locked ? "neutral"
+                    : root.book.status === "downloaded" ? "success"
+                    : root.book.status === "failed" ? "error" : "neutral"
+                tappable: !root.locked && (root.book.status === "notDownloaded"
+                                           || root.book.status === "failed")
+                onClicked: root.perform(root.book.status === "failed" && root.canRetry
+                                        ? "retry" : "download")
+            }
+            Item { Layout.fillWidth: true }
+            // Keeps the row's room for the delete button, which lies above the card's own
+            // tap area (see below).
+            Item {
+                Layout.preferredWidth: deleteButton.width
+                Layout.preferredHeight: deleteButton.height
+                visible: deleteButton.visible
+            }
+        }
+    }
+
+    // A child of the card itself, not of its content, so that it sits above the card's tap area.
+    AppIconButton {
+        id: deleteButton
+        objectName: "bookDeleteButton"
+        parent: root
+        z: 2
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: root.padding - Theme.spacing.xs
+        visible: !root.locked && root.canRemove && root.book.status === "downloaded"
+        iconName: "delete"
+        tooltip: Texts.s.bookDeleteDownload
+        onClicked: root.removeRequested(root.book)
+    }
+
+    // Over the whole card while downloading; takes no input.
+    Item {
+        anchors.fill: parent
+        anchors.margins: -root.padding
+        visible: root.book.status === "downloading"
+        enabled: false
+
+        Rectangle {
+            anchors.top: parent.top
+            anchors.bottom: parent.bottom
+            anchors.left: parent.left
+            width: parent.width * Math.max(0, Math.min(1, root.book.progress))
+            color: Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.35)
+            radius: Theme.radius.md
+            Behavior on width {
+                NumberAnimation { duration: 300; easing.type: Easing.InOutCubic }
+            }
+        }
+        BookDownloadJourney {
+            anchors.centerIn: parent
+            width: Math.min(parent.width - 2 * Theme.spacing.sm, implicitWidth)
+            book: root.book
+        }
+    }
+}

@@ -1,0 +1,35 @@
+import QtQuick
+import Tallowmere.Kit
+
+// The one dialog that tells the user a book has no content. show() does nothing while one is
+// already showing anywhere; guardUnavailable(book) shows it for a book without usable content
+// and answers true, so callers open a book only on false.
+AppDialog {
+    id: root
+
+    objectName: "bookContentUnavailableDialog"
+    variant: "info"
+    iconName: "menu_book"
+    title: Texts.s.bookContentUnavailable
+    message: Texts.s.bookNoDataMessage
+
+    function show() {
+        if (!BookDialogGuard.tryBegin())
+            return
+        root.open()
+    }
+    function guardUnavailable(book) {
+        if (!book || !book.hasNoUsableContent)
+            return false
+        root.show()
+        return true
+    }
+
+    onClosed: {
+        if (BookDialogGuard.contentUnavailableShowing && root._owns)
+            BookDialogGuard.end()
+        root._owns = false
+    }
+    onOpened: root._owns = true
+    property bool _owns: false
+}

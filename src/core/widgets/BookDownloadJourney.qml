@@ -1,0 +1,67 @@
+import QtQuick
+import QtQuick.Layouts
+import Tallowmere.Kit
+
+// The box over a downloading book card: stage, percentage and sizes, announced as a live region.
+Rectangle {
+    id: root
+
+    // A book as the library state gives it (see bookForQml).
+    required property var book
+
+    readonly property real total: root.book.totalBytes >= 1 ? root.book.totalBytes
+                                                           : root.book.fileSizeMb * 1048576
+    readonly property string received: Texts.current.fileSize(root.book.downloadedBytes)
+    readonly property string sizesLine: root.total < 1
+        ? Texts.s.bookReceivedOnly.replace("{received}", root.received)
+        : Texts.s.bookReceivedOfTotal.replace("{received}", root.received)
+                                     .replace("{total}", Texts.current.fileSize(root.total))
+    readonly property string stageLabel: root.book.stage === "extracting" ? Texts.s.bookStageExtracting
+        : root.book.stage === "verifying" ? Texts.s.bookStageVerifying : Texts.s.bookDownloading
+    readonly property string percentText: Texts.current.percent(root.book.progress * 100)
+
+    objectName: "bookDownloadJourney"
+    color: Theme.inverseSurface
+    radius: Theme.radius.sm
+    implicitWidth: column.implicitWidth + 2 * Theme.spacing.sm
+    implicitHeight: column.implicitHeight + 2 * Theme.spacing.sm
+
+    Accessible.role: Accessible.StaticText
+    Accessible.name: root.stageLabel + ", " + root.percentText + ", " + root.sizesLine
+
+    ColumnLayout {
+        id: column
+        anchors.fill: parent
+        anchors.margins: Theme.spacing.sm
+        spacing: Theme.spacing.xs
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: Theme.spacing.xs
+            AppText {
+                Layout.fillWidth: true
+                horizontalAlignment: Text.AlignHCenter
+                text: root.stageLabel
+                textStyle: Theme.labelMedium
+                color: Theme.textOnInverseSurface
+                wrapMode: Text.Wrap
+                maximumLineCount: 2
+                elide: Text.ElideRight
+            }
+            AppText {
+                text: root.percentText
+                textStyle: Theme.labelMedium
+                color: Theme.textOnInverseSurface
+            }
+        }
+        AppText {
+            Layout.fillWidth: true
+            horizontalAlignment: Text.AlignHCenter
+            text: root.sizesLine
+            textStyle: Theme.caption
+            color: Theme.textOnInverseSurface
+            elide: Text.ElideRight
+            maximumLineCount: 1
+        }
+    }
+}

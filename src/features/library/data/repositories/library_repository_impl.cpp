@@ -1,0 +1,278 @@
+#include "features/library/data/repositories/library_repository_impl.h"
+
+#include "core/services/current_session_service.h"
+#include "core/services/downloads/book_asset_download_service.h"
+#include "features/library/data/datasources/library_book_store.h"
+#include "features/library/data/datasources/library_cache_datasource.h"
+#include "features/library/data/datasources/library_remote_datasource.h"
+#include "features/library/data/services/book_version_update_coordinator.h"
+
+#include <QCoro/QCoroSignal>
+#include <QHash>
+#include <QPointer>
+
+LibraryRepositoryImpl::LibraryRepositoryImpl(std::shared_ptr<LibraryRemoteDatasource> remote,
+                                             std::shared_ptr<LibraryCacheDatasource> cache,
+                                             std::shared_ptr<BookAssetDownloadService> downloads,
+                                             std::shared_ptr<CurrentSessionService> session,
+                                             std::shared_ptr<BookVersionUpdateCoordinator> versions,
+                                             LibraryBookStore* store)
+    : m_remote(std::move(remote))
+    , m_cache(std::move(cache))
+    , m_downloads(std::move(downloads))
+    , m_session(std::move(session))
+    , m_versions(std::move(versions))
+    , m_store(store ? store : &libraryBookStore()) {
+    // The user is read at the time of each event: updates of a previous user are not shown.
+    connect(m_downloads.get(), &BookAssetDownloadService::updated, this,
+            [this](const BookDownloadUpdate& update) {
+                if (update.userId == currentUserId()) {
+                    Q_EMIT downloadUpdated(update);
+                }
+            });
+    if (m_versions) {
+        connect(m_versions.get(), &BookVersionUpdateCoordinator::event, this,
+                &LibraryRepository::bookVersionUpdated);
+    }
+}
+
+QString LibraryRepositoryImpl::currentUserId() const {
+    const auto& account = m_session->currentAccount();
+    return account ? account->id : QString::fromLatin1(guestUserId);
+}
+
+QCoro::Task<ApiResult<QList<BookEntity>>> LibraryRepositoryImpl::getBooks() {
+    std::shared_ptr<LibraryLoadFlight> flight = m_inFlight;
+    if (!flight) {
+        flight = std::make_shared<LibraryLoadFlight>();
+        m_inFlight = flight;
+        auto running = runLoad(flight);
+        Q_UNUSED(running); // runs on by itself and publishes through the flight
+    }
+    if (!flight->result) {
+        co_await qCoro(flight.get(), &LibraryLoadFlight::finished);
+    }
+    ApiResult<QList<BookEntity>> shared = *flight->result;
+    co_return shared;
+}
+
+QCoro::Task<> LibraryRepositoryImpl::runLoad(std::shared_ptr<LibraryLoadFlight> flight) {
+    QPointer<LibraryRepositoryImpl> self(this);
+    auto loading = _loadBooks();
+    auto result = co_await std::move(loading);
+    if (self && m_inFlight == flight) {
+        m_inFlight.reset();
+    }
+    flight->result = std::move(result);
+    Q_EMIT flight->finished();
+}
+
+QList<BookEntity> LibraryRepositoryImpl::peekCachedBooks() {
+    if (m_store->isEmpty()) {
+        const QList<BookEntity> cached = m_cache->loadBooks(currentUserId());
+        if (!cached.isEmpty()) {
+            m_store->replaceLibraryBooks(cached);
+        }
+    }
+    return m_store->books();
+}
+
+std::optional<QDateTime> LibraryRepositoryImpl::lastSyncedAt() const {
+    return m_cache->lastSyncedAt(currentUserId());
+}
+
+QCoro::Task<ApiResult<QList<BookEntity>>> LibraryRepositoryImpl::_loadBooks() {
+    QPointer<LibraryRepositoryImpl> self(this);
+    (void)peekCachedBooks();
+    std::exception_ptr error;
+    try {
+        auto fetching = m_remote->getMyBooks();
+        const QList<BookEntity> serverBooks = co_await std::move(fetching);
+        if (!self) {
+            co_return ApiResult<QList<BookEntity>>::failure(Failure());
+        }
+        m_store->mergeLibraryBooks(serverBooks);
+        auto reconciling = _reconcileBookVersions(serverBooks);
+        co_await std::move(reconciling);
+        auto applying = _applyLocalDownloadState();
+        co_await std::move(applying);
+        auto saving = m_cache->saveBooks(currentUserId(), m_store->books());
+        co_await std::move(saving);
+        co_return ApiResult<QList<BookEntity>>::success(m_store->books());
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!self) {
+        co_return ApiResult<QList<BookEntity>>::fromException(error);
+    }
+    auto falling = _fallbackToCacheOrFail(*failureFromException(error));
+    co_return co_await std::move(falling);
+}
+
+QCoro::Task<ApiResult<QList<BookEntity>>>
+LibraryRepositoryImpl::_fallbackToCacheOrFail(Failure failure) {
+    if (m_store->isEmpty()) {
+        co_return ApiResult<QList<BookEntity>>::failure(failure);
+    }
+    QPointer<LibraryRepositoryImpl> self(this);
+    try {
+        auto applying = _applyLocalDownloadState();
+        co_await std::move(applying);
+    } catch (...) {
+        // The stored list is still worth showing with its previous download state.
+    }
+    if (!self) {
+        co_return ApiResult<QList<BookEntity>>::failure(failure);
+    }
+    co_return ApiResult<QList<BookEntity>>::success(m_store->books());
+}
+
+QCoro::Task<> LibraryRepositoryImpl::_reconcileBookVersions(QList<BookEntity> serverBooks) {
+    QPointer<LibraryRepositoryImpl> self(this);
+    auto downloads = m_downloads;
+    auto versions = m_versions;
+    const QString userId = currentUserId();
+    for (const BookEntity& book : serverBooks) {
+        const QString version = book.contentVersion.value_or(QString());
+        if (version.trimmed().isEmpty()) {
+            continue;
+        }
+        auto checking = downloads->isDownloaded(userId, book.id);
+        if (!co_await std::move(checking)) {
+            continue;
+        }
+        auto reading = downloads->downloadedBookVersion(userId, book.id);
+        const std::optional<QString> installed = co_await std::move(reading);
+        if (installed && *installed == version) {
+            continue;
+        }
+        if (!versions) {
+            continue;
+        }
+        auto upgrading = versions->upgrade(book, version, userId);
+        co_await std::move(upgrading);
+        if (!self) {
+            co_return;
+        }
+    }
+}
+
+QCoro::Task<> LibraryRepositoryImpl::_applyLocalDownloadState() {
+    QPointer<LibraryRepositoryImpl> self(this);
+    auto downloads = m_downloads;
+    const QString userId = currentUserId();
+    const QList<BookEntity> snapshot = m_store->books();
+    struct LocalState {
+        BookDownloadStatus status;
+        qint64 totalBytes;
+    };
+    QHash<QString, LocalState> computed;
+    for (const BookEntity& book : snapshot) {
+        if (book.downloadStatus == BookDownloadStatus::downloading ||
+            downloads->isDownloading(userId, book.id)) {
+            continue;
+        }
+        auto checking = downloads->isDownloaded(userId, book.id);
+        const bool installed = co_await std::move(checking);
+        qint64 totalBytes = book.totalBytes;
+        if (installed) {
+            auto sizing = downloads->downloadedSize(userId, book.id);
+            const std::optional<qint64> size = co_await std::move(sizing);
+            if (size) {
+                totalBytes = *size;
+            }
+        }
+        computed.insert(book.id, {installed ? BookDownloadStatus::downloaded
+                                            : BookDownloadStatus::notDownloaded,
+                                  totalBytes});
+    }
+    if (!self) {
+        co_return;
+    }
+    // The store may have changed while the disk was asked; only the two fields computed here
+    // are taken over, so in-place updates made meanwhile survive.
+    QList<BookEntity> updated = m_store->books();
+    for (BookEntity& book : updated) {
+        const auto found = computed.constFind(book.id);
+        if (found != computed.constEnd()) {
+            BookEntity::Changes changes;
+            changes.downloadStatus = found->status;
+            changes.totalBytes = found->totalBytes;
+            book = book.copyWith(changes);
+        }
+    }
+    m_store->replaceLibraryBooks(updated);
+    _resumeInterruptedDownloads();
+}
+
+void LibraryRepositoryImpl::_resumeInterruptedDownloads() {
+    QList<BookAssetDownloadService::ResumeItem> items;
+    items.reserve(m_store->books().size());
+    for (const BookEntity& book : m_store->books()) {
+        items.append({book.id, book.contentVersion, book.downloadUrl.value_or(QString())});
+    }
+    auto resuming = m_downloads->resumeInterrupted(currentUserId(), std::move(items));
+    Q_UNUSED(resuming); // runs on by itself
+}
+
+void LibraryRepositoryImpl::startDownload(const QString& bookId) {
+    const auto book = m_store->find(bookId);
+    const QString url = book ? book->downloadUrl.value_or(QString()) : QString();
+    const std::optional<QString> version = book ? book->contentVersion : std::nullopt;
+    m_downloads->start(bookId, version, url, currentUserId());
+}
+
+QCoro::Task<> LibraryRepositoryImpl::removeDownload(QString bookId) {
+    auto downloads = m_downloads;
+    auto removing = downloads->removeDownload(currentUserId(), bookId);
+    co_await std::move(removing);
+}
+
+QList<BookDownloadUpdate> LibraryRepositoryImpl::activeDownloads() const {
+    return m_downloads->activeDownloadsFor(currentUserId());
+}
+
+QCoro::Task<std::optional<BookEntity>> LibraryRepositoryImpl::redeemAccessCode(QString code) {
+    QPointer<LibraryRepositoryImpl> self(this);
+    auto remote = m_remote;
+    std::optional<BookEntity> redeemed;
+    std::optional<Failure> refused;
+    try {
+        auto redeeming = remote->redeemCode(code.trimmed());
+        redeemed = co_await std::move(redeeming);
+    } catch (const Failure& failure) {
+        refused = failure;
+    }
+    if (refused) {
+        throw AccessCodeException(refused->message(), refused->kind());
+    }
+    if (!self) {
+        co_return redeemed;
+    }
+
+    // The code is redeemed whatever happens to this refresh.
+    try {
+        auto fetching = remote->getMyBooks();
+        const QList<BookEntity> serverBooks = co_await std::move(fetching);
+        if (!self) {
+            co_return redeemed;
+        }
+        m_store->mergeLibraryBooks(serverBooks);
+        auto applying = _applyLocalDownloadState();
+        co_await std::move(applying);
+        if (!self) {
+            co_return redeemed;
+        }
+        auto saving = m_cache->saveBooks(currentUserId(), m_store->books());
+        co_await std::move(saving);
+    } catch (...) {
+        qInfo().noquote() << "[Library] the library was not refreshed after a redeemed code";
+    }
+    if (!self || !redeemed) {
+        co_return redeemed;
+    }
+    if (const auto stored = m_store->find(redeemed->id)) {
+        co_return stored;
+    }
+    co_return redeemed;
+}

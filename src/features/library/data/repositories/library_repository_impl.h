@@ -1,0 +1,64 @@
+#pragma once
+
+#include "features/library/domain/repositories/library_repository.h"
+
+#include <QObject>
+
+#include <memory>
+
+class BookAssetDownloadService;
+class BookVersionUpdateCoordinator;
+class CurrentSessionService;
+class LibraryBookStore;
+class LibraryCacheDatasource;
+class LibraryRemoteDatasource;
+
+// One library load shared by every caller that asks while it runs.
+class LibraryLoadFlight : public QObject {
+    Q_OBJECT
+public:
+    std::optional<ApiResult<QList<BookEntity>>> result;
+Q_SIGNALS:
+    void finished();
+};
+
+// Fetches the library, merges it with what the device knows (download state, reading position,
+// progress), upgrades installed books whose content version changed, caches the list per user
+// and falls back to that copy while the server cannot be reached.
+class LibraryRepositoryImpl : public LibraryRepository {
+    Q_OBJECT
+public:
+    static constexpr auto guestUserId = "guest";
+
+    LibraryRepositoryImpl(std::shared_ptr<LibraryRemoteDatasource> remote,
+                          std::shared_ptr<LibraryCacheDatasource> cache,
+                          std::shared_ptr<BookAssetDownloadService> downloads,
+                          std::shared_ptr<CurrentSessionService> session,
+                          std::shared_ptr<BookVersionUpdateCoordinator> versions,
+                          LibraryBookStore* store = nullptr);
+
+    QCoro::Task<ApiResult<QList<BookEntity>>> getBooks() override;
+    [[nodiscard]] QList<BookEntity> peekCachedBooks() override;
+    [[nodiscard]] std::optional<QDateTime> lastSyncedAt() const override;
+    void startDownload(const QString& bookId) override;
+    QCoro::Task<> removeDownload(QString bookId) override;
+    [[nodiscard]] QList<BookDownloadUpdate> activeDownloads() const override;
+    QCoro::Task<std::optional<BookEntity>> redeemAccessCode(QString code) override;
+
+private:
+    [[nodiscard]] QString currentUserId() const;
+    QCoro::Task<> runLoad(std::shared_ptr<LibraryLoadFlight> flight);
+    QCoro::Task<ApiResult<QList<BookEntity>>> _loadBooks();
+    QCoro::Task<ApiResult<QList<BookEntity>>> _fallbackToCacheOrFail(Failure failure);
+    QCoro::Task<> _reconcileBookVersions(QList<BookEntity> serverBooks);
+    QCoro::Task<> _applyLocalDownloadState();
+    void _resumeInterruptedDownloads();
+
+    std::shared_ptr<LibraryRemoteDatasource> m_remote;
+    std::shared_ptr<LibraryCacheDatasource> m_cache;
+    std::shared_ptr<BookAssetDownloadService> m_downloads;
+    std::shared_ptr<CurrentSessionService> m_session;
+    std::shared_ptr<BookVersionUpdateCoordinator> m_versions;
+    LibraryBookStore* m_store;
+    std::shared_ptr<LibraryLoadFlight> m_inFlight;
+};

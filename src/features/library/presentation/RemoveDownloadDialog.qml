@@ -1,0 +1,91 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tallowmere.Kit
+
+// Asks before an installed book is deleted from the device. `answered(true)` only on "Remove
+// download"; Cancel, the close icon and any other dismissal count as no.
+Popup {
+    id: root
+
+    property var book: null
+    signal answered(bool confirmed)
+    property bool _answered: false
+
+    function showFor(book) {
+        root.book = book
+        root._answered = false
+        root.open()
+    }
+    function answer(result) {
+        if (root._answered)
+            return
+        root._answered = true
+        root.close()
+        root.answered(result)
+    }
+
+    objectName: "removeDownloadDialog"
+    parent: Overlay.overlay
+    modal: true
+    anchors.centerIn: parent
+    width: Math.min(Theme.px(420), parent ? parent.width - 2 * Theme.spacing.xl : Theme.px(420))
+    padding: Theme.spacing.xl
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    onClosed: root.answer(false)
+    background: Rectangle { color: Theme.surface; radius: Theme.radius.lg }
+
+    contentItem: Item {
+        implicitHeight: column.implicitHeight
+
+        ColumnLayout {
+            id: column
+            width: parent.width
+            spacing: Theme.spacing.md
+
+            BookCoverThumbnail {
+                Layout.preferredWidth: Theme.px(56)
+                Layout.preferredHeight: Theme.px(74)
+                coverColor: root.book ? root.book.coverColor : Theme.primary
+                iconSize: Theme.px(22)
+            }
+            AppText {
+                Layout.fillWidth: true
+                text: Texts.s.removeDownloadTitle
+                textStyle: Theme.titleMedium
+                wrapMode: Text.Wrap
+            }
+            AppText {
+                Layout.fillWidth: true
+                text: Texts.s.removeDownloadMessage
+                color: Theme.textOnSurfaceVariant
+                wrapMode: Text.Wrap
+            }
+            RowLayout {
+                Layout.fillWidth: true
+                Layout.topMargin: Theme.spacing.sm
+                spacing: Theme.spacing.sm
+                Item { Layout.fillWidth: true }
+                AppButton {
+                    objectName: "removeDownloadCancel"
+                    variant: "outline"
+                    text: Texts.s.removeDownloadCancel
+                    onClicked: root.answer(false)
+                }
+                AppButton {
+                    objectName: "removeDownloadConfirm"
+                    text: Texts.s.removeDownloadConfirm
+                    onClicked: root.answer(true)
+                }
+            }
+        }
+        AppIconButton {
+            anchors.top: parent.top
+            anchors.right: parent.right
+            anchors.margins: -Theme.spacing.md
+            iconName: "close"
+            tooltip: Texts.s.removeDownloadClose
+            onClicked: root.answer(false)
+        }
+    }
+}

@@ -1,0 +1,255 @@
+#include "features/library/presentation/cubit/library_cubit.h"
+
+#include "core/services/connectivity/connectivity_service.h"
+#include "features/library/data/datasources/library_book_store.h"
+
+#include <QPointer>
+
+LibraryCubit::LibraryCubit(std::shared_ptr<ConnectivityService> connectivity, UseCases useCases,
+                           LibraryBookStore* store, QObject* parent)
+    : QObject(parent)
+    , m_connectivity(std::move(connectivity))
+    , m_useCases(std::move(useCases))
+    , m_store(store ? store : &libraryBookStore()) {
+    if (m_connectivity) {
+        m_connectivityStream = m_connectivity->onStatusChanged();
+        connect(m_connectivityStream.get(), &ConnectivityStream::statusChanged, this,
+                &LibraryCubit::onConnectivity);
+    }
+    m_downloadConnection = m_useCases.watchDownloads->call(
+        this, [this](const BookDownloadUpdate& update) { handleDownloadUpdate(update); });
+}
+
+LibraryCubit::~LibraryCubit() {
+    close();
+}
+
+void LibraryCubit::close() {
+    m_closed = true;
+    QObject::disconnect(m_downloadConnection);
+    m_connectivityStream.reset();
+}
+
+void LibraryCubit::emitState(LibraryState state) {
+    if (m_closed || state == m_state) {
+        return;
+    }
+    m_state = std::move(state);
+    Q_EMIT stateChanged();
+}
+
+void LibraryCubit::publishSuccess() {
+    LibraryState state;
+    state.kind = LibraryState::Success;
+    state.allBooks = m_books;
+    state.visibleBooks = filterLibraryBooks(m_books, m_filters);
+    state.filters = m_filters;
+    state.lastSyncedAt = m_useCases.lastSyncedAt->call();
+    emitState(std::move(state));
+}
+
+QCoro::Task<> LibraryCubit::loadBooks() {
+    QPointer<LibraryCubit> self(this);
+    const QList<BookEntity> cached = m_useCases.cachedBooks->call();
+    const bool showedCached = !cached.isEmpty();
+    if (showedCached) {
+        m_books = cached;
+        m_filters = {};
+        publishSuccess();
+    } else {
+        emitState(LibraryState{.kind = LibraryState::Loading});
+    }
+    auto loading = m_useCases.libraryBooks->call();
+    const auto result = co_await std::move(loading);
+    if (!self || m_closed) {
+        co_return;
+    }
+    if (result.isFailure()) {
+        if (!showedCached) {
+            LibraryState error;
+            error.kind = LibraryState::Error;
+            error.errorMessage = result.failure().message();
+            error.errorFailureKind = result.failure().kind();
+            emitState(std::move(error));
+        }
+        co_return;
+    }
+    m_books = result.data();
+    if (!showedCached) {
+        m_filters = {};
+    }
+    if (m_books.isEmpty()) {
+        emitState(LibraryState{.kind = LibraryState::Empty});
+        co_return;
+    }
+    publishSuccess();
+    // Downloads that ran while the screen was away show their progress at once.
+    for (const BookDownloadUpdate& update : m_useCases.activeDownloads->call()) {
+        handleDownloadUpdate(update);
+    }
+}
+
+QCoro::Task<> LibraryCubit::refresh() {
+    QPointer<LibraryCubit> self(this);
+    auto loading = m_useCases.libraryBooks->call();
+    const auto result = co_await std::move(loading);
+    if (!self || m_closed) {
+        co_return;
+    }
+    if (result.isFailure()) {
+        if (m_state.kind != LibraryState::Success) {
+            LibraryState error;
+            error.kind = LibraryState::Error;
+            error.errorMessage = result.failure().message();
+            error.errorFailureKind = result.failure().kind();
+            emitState(std::move(error));
+        }
+        co_return;
+    }
+    m_books = result.data();
+    if (m_books.isEmpty()) {
+        emitState(LibraryState{.kind = LibraryState::Empty});
+    } else {
+        publishSuccess();
+    }
+}
+
+void LibraryCubit::onConnectivity(bool online) {
+    if (!online) {
+        m_wentOffline = true;
+    } else if (m_wentOffline) {
+        m_wentOffline = false;
+        startRefresh();
+    }
+}
+
+void LibraryCubit::updateSearchQuery(const QString& text) {
+    m_filters.searchQuery = text;
+    publishSuccess();
+}
+
+void LibraryCubit::selectTag(const QString& tag) {
+    m_filters.selectedTag = tag;
+    publishSuccess();
+}
+
+void LibraryCubit::changeSort(int option) {
+    m_filters.sort = option == int(LibrarySortOption::titleAZ) ? LibrarySortOption::titleAZ
+                                                               : LibrarySortOption::recentlyAdded;
+    publishSuccess();
+}
+
+std::optional<BookEntity> LibraryCubit::currentBook(const QString& bookId) const {
+    for (const BookEntity& book : m_books) {
+        if (book.id == bookId) {
+            return book;
+        }
+    }
+    return std::nullopt;
+}
+
+void LibraryCubit::applyChange(const QString& bookId, const BookEntity::Changes& changes) {
+    if (m_books.isEmpty()) {
+        return;
+    }
+    for (BookEntity& book : m_books) {
+        if (book.id == bookId) {
+            book = book.copyWith(changes);
+            if (m_store->find(bookId)) {
+                m_store->replaceBook(book);
+            }
+            break;
+        }
+    }
+    publishSuccess();
+}
+
+void LibraryCubit::handleDownloadUpdate(const BookDownloadUpdate& update) {
+    if (!currentBook(update.bookId)) {
+        return;
+    }
+    BookEntity::Changes changes;
+    switch (update.phase) {
+    case BookDownloadPhase::running:
+    case BookDownloadPhase::paused:
+        changes.downloadStatus = BookDownloadStatus::downloading;
+        changes.progressPercent = update.progress;
+        changes.downloadStage = update.stage;
+        changes.downloadedBytes = update.downloadedBytes;
+        changes.totalBytes = update.totalBytes;
+        changes.contentUnavailable = false;
+        break;
+    case BookDownloadPhase::completed:
+        changes.downloadStatus = BookDownloadStatus::downloaded;
+        changes.progressPercent = 1.0;
+        changes.downloadStage = update.stage;
+        changes.downloadedBytes = update.downloadedBytes;
+        changes.totalBytes = update.totalBytes;
+        break;
+    case BookDownloadPhase::failed:
+        changes.downloadStatus = BookDownloadStatus::failed;
+        changes.progressPercent = 0.0;
+        changes.contentUnavailable = update.contentUnavailable;
+        break;
+    }
+    applyChange(update.bookId, changes);
+}
+
+void LibraryCubit::downloadBook(const QString& bookId) {
+    const auto book = currentBook(bookId);
+    if (!book || book->downloadStatus == BookDownloadStatus::downloaded ||
+        book->downloadStatus == BookDownloadStatus::downloading) {
+        return;
+    }
+    m_useCases.downloadBook->call(bookId);
+    BookEntity::Changes changes;
+    changes.downloadStatus = BookDownloadStatus::downloading;
+    changes.progressPercent = book->progressPercent;
+    changes.contentUnavailable = false;
+    applyChange(bookId, changes);
+}
+
+void LibraryCubit::retryDownload(const QString& bookId) {
+    const auto book = currentBook(bookId);
+    m_useCases.downloadBook->call(bookId);
+    BookEntity::Changes changes;
+    changes.downloadStatus = BookDownloadStatus::downloading;
+    changes.progressPercent = book ? book->progressPercent : 0.0;
+    changes.contentUnavailable = false;
+    applyChange(bookId, changes);
+}
+
+QCoro::Task<> LibraryCubit::removeDownload(QString bookId) {
+    QPointer<LibraryCubit> self(this);
+    auto removing = m_useCases.removeDownload->call(bookId);
+    co_await std::move(removing);
+    if (!self || m_closed) {
+        co_return;
+    }
+    BookEntity::Changes changes;
+    changes.downloadStatus = BookDownloadStatus::notDownloaded;
+    changes.progressPercent = 0.0;
+    applyChange(bookId, changes);
+}
+
+void LibraryCubit::startLoad() {
+    auto running = loadBooks();
+    Q_UNUSED(running);
+}
+
+void LibraryCubit::startRefresh() {
+    auto running = refresh();
+    Q_UNUSED(running);
+}
+
+void LibraryCubit::startRemoveDownload(const QString& bookId) {
+    auto running = [](QPointer<LibraryCubit> self, QString id) -> QCoro::Task<> {
+        try {
+            auto removing = self->removeDownload(id);
+            co_await std::move(removing);
+        } catch (const std::exception& error) {
+            qWarning().noquote() << "[Library] removing a download failed:" << error.what();
+        }
+    }(QPointer<LibraryCubit>(this), bookId);
+    Q_UNUSED(running);
+}

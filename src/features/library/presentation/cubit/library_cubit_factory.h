@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QObject>
+#include <QQmlEngine>
+
+class AccessCodeCubit;
+class LibraryCubit;
+
+// Gives a screen its own state holder from the service registry; the screen (the owner) closes
+// and destroys it when it goes away.
+class LibraryCubitFactory : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+public:
+    using QObject::QObject;
+
+    Q_INVOKABLE LibraryCubit* createLibraryCubit(QObject* owner);
+    Q_INVOKABLE AccessCodeCubit* createAccessCodeCubit(QObject* owner);
+};

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "core/entities/book_entity.h"
+#include "core/network/failure.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QStringList>
+#include <QVariantList>
+
+#include <optional>
+
+enum class LibrarySortOption {
+    recentlyAdded, // the server's order
+    titleAZ,       // by title, character codes (upper case first)
+};
+
+struct LibraryFilters {
+    static inline const QString allBooksTag = QStringLiteral("All Books");
+
+    QString searchQuery;
+    QString selectedTag = allBooksTag;
+    LibrarySortOption sort = LibrarySortOption::recentlyAdded;
+
+    bool operator==(const LibraryFilters&) const = default;
+};
+
+// The library screen's one state value; `kind` tells which of the five states it is, and only
+// that state's fields are meaningful.
+struct LibraryState {
+    Q_GADGET
+    Q_PROPERTY(int kind READ kindValue CONSTANT)
+    Q_PROPERTY(int bookCount READ bookCount CONSTANT)
+    Q_PROPERTY(QVariantList visibleBooks READ visibleBooksForQml CONSTANT)
+    Q_PROPERTY(QStringList tags READ tags CONSTANT)
+    Q_PROPERTY(QString searchQuery READ searchQuery CONSTANT)
+    Q_PROPERTY(QString selectedTag READ selectedTag CONSTANT)
+    Q_PROPERTY(int sort READ sortValue CONSTANT)
+    Q_PROPERTY(QDateTime lastSyncedAt READ lastSyncedAtForQml CONSTANT)
+    Q_PROPERTY(QString errorMessage MEMBER errorMessage CONSTANT)
+    Q_PROPERTY(int errorKind READ errorKindValue CONSTANT)
+public:
+    enum Kind {
+        Initial, // nothing yet
+        Loading, // first load without cached books
+        Success, // books to show
+        Empty,   // the server lists no book
+        Error,   // the first load failed and nothing was cached
+    };
+    Q_ENUM(Kind)
+
+    Kind kind = Initial;
+    QList<BookEntity> allBooks;
+    QList<BookEntity> visibleBooks;
+    LibraryFilters filters;
+    std::optional<QDateTime> lastSyncedAt;
+    QString errorMessage;
+    FailureKind errorFailureKind = FailureKind::unknown;
+
+    bool operator==(const LibraryState&) const = default;
+
+    [[nodiscard]] int kindValue() const { return kind; }
+    [[nodiscard]] int bookCount() const { return int(allBooks.size()); }
+    [[nodiscard]] QVariantList visibleBooksForQml() const;
+    // "All Books" first, then every tag of every book in first-seen order.
+    [[nodiscard]] QStringList tags() const;
+    [[nodiscard]] QString searchQuery() const { return filters.searchQuery; }
+    [[nodiscard]] QString selectedTag() const { return filters.selectedTag; }
+    [[nodiscard]] int sortValue() const { return int(filters.sort); }
+    [[nodiscard]] QDateTime lastSyncedAtForQml() const {
+        return lastSyncedAt.value_or(QDateTime());
+    }
+    [[nodiscard]] int errorKindValue() const { return int(errorFailureKind); }
+};
+
+// The books that pass the search and tag filter, in the chosen order.
+[[nodiscard]] QList<BookEntity> filterLibraryBooks(const QList<BookEntity>& books,
+                                                   const LibraryFilters& filters);
+// One book as QML reads it.
+[[nodiscard]] QVariantMap bookForQml(const BookEntity& book);
