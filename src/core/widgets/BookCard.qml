@@ -110,7 +110,6 @@ AppCard {
 
             AppBadge {
                 objectName: "bookStatusBadge"
-                Layout.maximumWidth: parent.width
                 text: root.locked ? Texts.s.bookNeedsInternet
                     : root.book.status === "downloading" ? Texts.s.bookDownloading
                     : root.book.status === "downloaded" ? Texts.s.bookDownloaded
