@@ -133,6 +133,7 @@ Item {
 
         AppSkeletonizer {
             id: skeleton
+            objectName: "librarySkeleton"
             x: (page.width - width) / 2
             y: Theme.spacing.xxl
             width: Math.min(page.width - 2 * Theme.spacing.xxl, Theme.px(900))
