@@ -1,5 +1,6 @@
 // A library load of 2,000 books (answer parsed, merged with the stored list, 200 of them
 // installed on disk and checked, cache written) against parsing the same answer alone.
+#include "bench_support.h"
 #include "core/network/api_consumer.h"
 #include "core/network/http_client.h"
 #include "core/services/current_session_service.h"
@@ -28,25 +29,6 @@ namespace {
 constexpr int bookCount = 2000;
 constexpr int installedCount = 200;
 const QString user = QStringLiteral("42");
-
-std::string answer() {
-    Json list = Json::array();
-    for (int i = 1; i <= bookCount; ++i) {
-        Json book = Json::object();
-        book["id"] = i;
-        book["title"] = {{"en", "Book number " + std::to_string(i)},
-                         {"ar", "كتاب رقم " + std::to_string(i)}};
-        book["author"] = "Author " + std::to_string(i % 97);
-        book["cover_color"] = "#5B4B8A";
-        book["cover_url"] = "https://books.example/files/covers/" + std::to_string(i) + ".png";
-        book["download_url"] = "https://books.example/files/packages/" + std::to_string(i) + ".zip";
-        book["content_version"] = "1";
-        book["tags"] = {"Reading", "Grade " + std::to_string(i % 6 + 1)};
-        book["file_size_mb"] = 12;
-        list.push_back(std::move(book));
-    }
-    return Json{{"status", true}, {"data", std::move(list)}}.dump();
-}
 
 // Answers GET with the prepared text, parsed on each call as a real answer would be.
 class PreparedApi : public ApiConsumer {
@@ -81,7 +63,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QTemporaryDir support;
     AppPaths::setApplicationSupportDirOverride(support.path());
-    const std::string text = answer();
+    const std::string text = BenchSupport::libraryAnswer(bookCount);
 
     auto storage = std::make_shared<InMemoryLocalStorageService>();
     BookInstallStore installs(storage);

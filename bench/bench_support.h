@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/utils/json.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -8,6 +10,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <string>
 
 // Shared pieces of the benchmarks: the local platform server in a child process, external
 // baseline commands and the resident set size of this process.
@@ -59,6 +62,29 @@ inline double runCommand(const QString& program, const QStringList& args) {
         return -1;
     }
     return static_cast<double>(clock.nsecsElapsed()) / 1e6;
+}
+
+// A "my books" answer of `count` books; with `coverBase`, each book's cover is
+// <coverBase><id>.png, otherwise every book has one.
+inline std::string libraryAnswer(int count, const std::string& coverBase = {}) {
+    Json list = Json::array();
+    for (int i = 1; i <= count; ++i) {
+        const std::string id = std::to_string(i);
+        Json book = Json::object();
+        book["id"] = i;
+        book["title"] = {{"en", "Book number " + id}, {"ar", "كتاب رقم " + id}};
+        book["author"] = "Author " + std::to_string(i % 97);
+        book["cover_color"] = "#5B4B8A";
+        book["cover_url"] = (coverBase.empty() ? std::string("https://books.example/files/covers/")
+                                               : coverBase) +
+                            id + ".png";
+        book["download_url"] = "https://books.example/files/packages/" + id + ".zip";
+        book["content_version"] = "1";
+        book["tags"] = {"Reading", "Grade " + std::to_string(i % 6 + 1)};
+        book["file_size_mb"] = 12;
+        list.push_back(std::move(book));
+    }
+    return Json{{"status", true}, {"data", std::move(list)}}.dump();
 }
 
 // Resident set size in KiB (Linux; 0 elsewhere).

@@ -124,6 +124,7 @@ Item {
 
     Flickable {
         id: page
+        objectName: "libraryScroll"
         anchors.fill: parent
         visible: root.kind <= 2
         contentHeight: content.implicitHeight + 2 * Theme.spacing.xxl
