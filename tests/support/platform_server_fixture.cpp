@@ -1,5 +1,7 @@
 #include "platform_server_fixture.h"
 
+#include "core/network/http_client.h"
+
 #include <QDeadlineTimer>
 #include <QJsonDocument>
 #include <QTcpSocket>
@@ -71,6 +73,18 @@ QUrl PlatformServerFixture::baseUrl() const {
 
 int PlatformServerFixture::port() const {
     return m_port;
+}
+
+std::shared_ptr<HttpApiConsumer>
+PlatformServerFixture::apiClient(AuthInterceptor::TokenReader readToken,
+                                 AuthInterceptor::UnauthorizedCallback onUnauthorized) const {
+    std::shared_ptr<AuthInterceptor> interceptor;
+    if (readToken) {
+        interceptor =
+            std::make_shared<AuthInterceptor>(std::move(readToken), std::move(onUnauthorized));
+    }
+    return std::make_shared<HttpApiConsumer>(
+        HttpClients::api(baseUrl().toString(), std::move(interceptor)));
 }
 
 bool PlatformServerFixture::setFault(const QString& method, const QString& path,

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/network/auth_interceptor.h"
+#include "core/network/http_api_consumer.h"
+
 #include <QHash>
 #include <QJsonObject>
 #include <QProcess>
@@ -23,6 +26,11 @@ public:
     [[nodiscard]] bool isRunning() const;
     [[nodiscard]] QUrl baseUrl() const; // http://127.0.0.1:<port>
     [[nodiscard]] int port() const;
+    // The application's API client for this server. With a token reader it sends that token,
+    // and a 401 to a request that carried one calls onUnauthorized.
+    [[nodiscard]] std::shared_ptr<HttpApiConsumer>
+    apiClient(AuthInterceptor::TokenReader readToken = {},
+              AuthInterceptor::UnauthorizedCallback onUnauthorized = {}) const;
     // Sets (or, with an empty object, clears) the fault for one method and path; blocking.
     bool setFault(const QString& method, const QString& path, const QJsonObject& fault);
     // Clears every fault and restores the seed state (accounts, codes, tokens); blocking.

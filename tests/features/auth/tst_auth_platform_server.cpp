@@ -1,52 +1,23 @@
-#include "core/network/auth_interceptor.h"
-#include "core/network/http_api_consumer.h"
-#include "core/network/http_client.h"
-#include "features/auth/data/datasources/auth_local_datasource.h"
-#include "features/auth/data/datasources/auth_remote_datasource.h"
-#include "features/auth/data/datasources/offline_credential_store.h"
-#include "features/auth/data/repositories/auth_repository_impl.h"
-#include "features/auth/data/repositories/offline_auth_repository_impl.h"
 #include "features/auth/domain/failures/auth_failures.h"
 
 #include "fake_stores.h"
-#include "support/platform_server_fixture.h"
+#include "support/platform_auth_rig.h"
 #include "support/test_support.h"
 
 #include <QTest>
 
-namespace {
-const QString monaEmail = QStringLiteral("mona@tallowmere.test");
-const QString monaPassword = QStringLiteral("Mona@12345");
-} // namespace
-
 // Sign-in against the local platform server, end to end through the real API client.
-class TestAuthPlatformServer : public QObject {
+class TestAuthPlatformServer : public QObject, protected PlatformAuthRig {
     Q_OBJECT
 
-    std::unique_ptr<PlatformServerFixture> m_server;
     std::shared_ptr<FakeLocalStorage> m_localStore;
     std::shared_ptr<FakeSecretStore> m_secretStore;
     ManualClock m_clock;
-    std::shared_ptr<ApiConsumer> m_api;
-    std::shared_ptr<AuthRemoteDatasource> m_remote;
     std::shared_ptr<AuthLocalDatasource> m_local;
-    std::shared_ptr<OfflineCredentialStore> m_credentials;
-    std::shared_ptr<AuthRepositoryImpl> m_repository;
-    std::shared_ptr<OfflineAuthRepositoryImpl> m_offline;
 
     ApiResult<UserAccountEntity> login(UserRole role, const QString& identifier,
                                        const QString& password, bool rememberMe = true) {
         return runTask(m_repository->login(role, identifier, password, rememberMe));
-    }
-    // An authenticated request: succeeds only while the in-memory token is accepted.
-    bool tokenWorks() {
-        try {
-            auto request = m_api->get(QStringLiteral("/api/my-books"));
-            (void)runTask(std::move(request));
-            return true;
-        } catch (const Failure&) {
-            return false;
-        }
     }
 
 private Q_SLOTS:
@@ -62,17 +33,7 @@ private Q_SLOTS:
         m_clock.now = QDateTime::currentDateTime();
         m_local =
             std::make_shared<AuthLocalDatasource>(m_localStore, m_secretStore, m_clock.function());
-        auto local = m_local;
-        auto interceptor =
-            std::make_shared<AuthInterceptor>([local] { return local->token(); }, [] {});
-        m_api = std::make_shared<HttpApiConsumer>(
-            HttpClients::api(m_server->baseUrl().toString(), interceptor));
-        m_remote = std::make_shared<AuthRemoteDatasource>(m_api);
-        m_credentials =
-            std::make_shared<OfflineCredentialStore>(m_secretStore, true, m_clock.function());
-        m_repository = std::make_shared<AuthRepositoryImpl>(m_remote, m_local, m_credentials);
-        m_offline =
-            std::make_shared<OfflineAuthRepositoryImpl>(m_credentials, m_local, m_repository);
+        setUpAccounts(m_local, m_secretStore, m_clock.function());
     }
 
     void signInByEmailOrUserNameInAnyCase_data() {

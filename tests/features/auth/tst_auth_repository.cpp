@@ -1,12 +1,7 @@
-#include "features/auth/data/datasources/auth_local_datasource.h"
-#include "features/auth/data/datasources/auth_remote_datasource.h"
-#include "features/auth/data/datasources/offline_credential_store.h"
-#include "features/auth/data/repositories/auth_repository_impl.h"
 #include "features/auth/domain/failures/auth_failures.h"
 
 #include "app_logger_capture.h"
-#include "fake_api.h"
-#include "fake_stores.h"
+#include "fake_auth_rig.h"
 #include "support/test_support.h"
 
 #include <QTest>
@@ -19,16 +14,8 @@ Json teacherAnswer() {
 } // namespace
 
 // Online sign-in with the server faked: what becomes of the session and the saved credentials.
-class TestAuthRepository : public QObject {
+class TestAuthRepository : public QObject, protected FakeAuthRig {
     Q_OBJECT
-
-    std::shared_ptr<FakeApiConsumer> m_api;
-    std::shared_ptr<FakeLocalStorage> m_localStore;
-    std::shared_ptr<FakeSecretStore> m_secretStore;
-    ManualClock m_clock;
-    std::shared_ptr<AuthLocalDatasource> m_local;
-    std::shared_ptr<OfflineCredentialStore> m_offline;
-    std::unique_ptr<AuthRepositoryImpl> m_repository;
 
     ApiResult<UserAccountEntity> login(UserRole role, bool rememberMe = true,
                                        const QString& identifier = QStringLiteral("ada")) {
@@ -48,18 +35,7 @@ class TestAuthRepository : public QObject {
     }
 
 private Q_SLOTS:
-    void init() {
-        m_api = std::make_shared<FakeApiConsumer>();
-        m_localStore = std::make_shared<FakeLocalStorage>();
-        m_secretStore = std::make_shared<FakeSecretStore>();
-        m_clock.now = QDateTime(QDate(2025, 3, 1), QTime(12, 0), Qt::LocalTime);
-        m_local =
-            std::make_shared<AuthLocalDatasource>(m_localStore, m_secretStore, m_clock.function());
-        m_offline =
-            std::make_shared<OfflineCredentialStore>(m_secretStore, true, m_clock.function());
-        m_repository = std::make_unique<AuthRepositoryImpl>(
-            std::make_shared<AuthRemoteDatasource>(m_api), m_local, m_offline);
-    }
+    void init() { setUpAuthRig(); }
 
     void teacherSignsIn() {
         m_api->answerWith(teacherAnswer());
@@ -81,7 +57,7 @@ private Q_SLOTS:
         QVERIFY(m_local->isPersisted());
         QCOMPARE(m_secretStore->values.value(SecureTokenStorage::tokenKey),
                  QStringLiteral("tok-9"));
-        const auto saved = runTask(m_offline->findByIdentifier(QStringLiteral("ADA@x.io")));
+        const auto saved = runTask(m_credentials->findByIdentifier(QStringLiteral("ADA@x.io")));
         QVERIFY(saved.has_value());
         QCOMPARE(saved->password, QStringLiteral("pw-1"));
         QCOMPARE(saved->identifiers, QStringList({"ada", "ada@x.io"}));
@@ -99,7 +75,7 @@ private Q_SLOTS:
         QVERIFY(!m_local->isPersisted());
         QVERIFY(m_localStore->values.isEmpty());
         QVERIFY(!m_secretStore->values.contains(SecureTokenStorage::tokenKey));
-        QVERIFY(runTask(m_offline->hasAny()));
+        QVERIFY(runTask(m_credentials->hasAny()));
     }
 
     void envelopeWithStatusFalse() {
@@ -188,7 +164,7 @@ private Q_SLOTS:
         QVERIFY(result.isFailure());
         QCOMPARE(result.failure().kind(), FailureKind::unknown);
         QCOMPARE(result.failure().message(), QString());
-        QVERIFY(!runTask(m_offline->hasAny()));
+        QVERIFY(!runTask(m_credentials->hasAny()));
     }
 
     void brokenSecretStoreLeavesNoHalfSession() {
@@ -221,28 +197,21 @@ private Q_SLOTS:
         QVERIFY(!log.lines.isEmpty());
         // Saved offline credentials survive sign-out.
         m_secretStore->failWrites = false;
-        QVERIFY(runTask(m_offline->hasAny()));
+        QVERIFY(runTask(m_credentials->hasAny()));
     }
 
     void restoreForwards() {
         signInRemembered();
-        AuthLocalDatasource fresh(m_localStore, m_secretStore, m_clock.function());
-        AuthRepositoryImpl again(
-            std::make_shared<AuthRemoteDatasource>(m_api),
-            std::make_shared<AuthLocalDatasource>(m_localStore, m_secretStore, m_clock.function()),
-            m_offline);
-        const auto restored = runTask(again.restoreSession());
+        const auto again = reopenedRepository();
+        const auto restored = runTask(again->restoreSession());
         QVERIFY(restored.has_value());
         QCOMPARE(restored->id, QStringLiteral("5"));
-        QVERIFY(!again.lastRestoreWasExpired());
+        QVERIFY(!again->lastRestoreWasExpired());
 
         m_clock.now = m_clock.now.addMonths(3);
-        AuthRepositoryImpl later(
-            std::make_shared<AuthRemoteDatasource>(m_api),
-            std::make_shared<AuthLocalDatasource>(m_localStore, m_secretStore, m_clock.function()),
-            m_offline);
-        QVERIFY(!runTask(later.restoreSession()).has_value());
-        QVERIFY(later.lastRestoreWasExpired());
+        const auto later = reopenedRepository();
+        QVERIFY(!runTask(later->restoreSession()).has_value());
+        QVERIFY(later->lastRestoreWasExpired());
     }
 };
 

@@ -1,8 +1,4 @@
 #include "core/services/current_session_service.h"
-#include "features/auth/data/datasources/auth_local_datasource.h"
-#include "features/auth/data/datasources/auth_remote_datasource.h"
-#include "features/auth/data/datasources/offline_credential_store.h"
-#include "features/auth/data/repositories/auth_repository_impl.h"
 #include "features/auth/data/repositories/offline_auth_repository_impl.h"
 #include "features/auth/domain/failures/auth_failures.h"
 #include "features/auth/domain/usecases/login_usecase.h"
@@ -12,8 +8,7 @@
 #include "features/auth/domain/usecases/restore_session_usecase.h"
 
 #include "app_logger_capture.h"
-#include "fake_api.h"
-#include "fake_stores.h"
+#include "fake_auth_rig.h"
 #include "support/test_support.h"
 
 #include <QSignalSpy>
@@ -30,42 +25,27 @@ Json studentAnswer(const std::string& token = "tok-s") {
 
 // Offline sign-in, re-authentication and sign-out through the use cases, over the real
 // repositories with the server and the stores faked.
-class TestOfflineAuthRepository : public QObject {
+class TestOfflineAuthRepository : public QObject, protected FakeAuthRig {
     Q_OBJECT
 
-    std::shared_ptr<FakeApiConsumer> m_api;
-    std::shared_ptr<FakeLocalStorage> m_localStore;
-    std::shared_ptr<FakeSecretStore> m_secretStore;
-    ManualClock m_clock;
-    std::shared_ptr<AuthLocalDatasource> m_local;
-    std::shared_ptr<OfflineCredentialStore> m_credentials;
-    std::shared_ptr<AuthRepositoryImpl> m_online;
     std::shared_ptr<OfflineAuthRepositoryImpl> m_offline;
 
     // Signs Sam in online once (not remembered), then signs out so that only the saved
     // credentials remain.
     void signInOnceAndSignOut() {
         m_api->answerWith(studentAnswer());
-        LoginUseCase login(m_online);
+        LoginUseCase login(m_repository);
         QVERIFY(runTask(login.call(UserRole::student, "Sam", "pw-sam", false)).isSuccess());
-        runTask(m_online->logout());
+        runTask(m_repository->logout());
         QVERIFY(!m_local->account().has_value());
         m_api->failWith(Failure(QString(), FailureKind::network));
     }
 
 private Q_SLOTS:
     void init() {
-        m_api = std::make_shared<FakeApiConsumer>();
-        m_localStore = std::make_shared<FakeLocalStorage>();
-        m_secretStore = std::make_shared<FakeSecretStore>();
-        m_clock.now = QDateTime(QDate(2025, 3, 1), QTime(12, 0), Qt::LocalTime);
-        m_local =
-            std::make_shared<AuthLocalDatasource>(m_localStore, m_secretStore, m_clock.function());
-        m_credentials =
-            std::make_shared<OfflineCredentialStore>(m_secretStore, true, m_clock.function());
-        m_online = std::make_shared<AuthRepositoryImpl>(
-            std::make_shared<AuthRemoteDatasource>(m_api), m_local, m_credentials);
-        m_offline = std::make_shared<OfflineAuthRepositoryImpl>(m_credentials, m_local, m_online);
+        setUpAuthRig();
+        m_offline =
+            std::make_shared<OfflineAuthRepositoryImpl>(m_credentials, m_local, m_repository);
     }
 
     void offlineSignIn_data() {
@@ -209,18 +189,15 @@ private Q_SLOTS:
 
     void restoreUseCaseForwards() {
         m_api->answerWith(studentAnswer());
-        QVERIFY(runTask(m_online->login(UserRole::student, "sam", "pw-sam", true)).isSuccess());
-        RestoreSessionUseCase restore(std::make_shared<AuthRepositoryImpl>(
-            std::make_shared<AuthRemoteDatasource>(m_api),
-            std::make_shared<AuthLocalDatasource>(m_localStore, m_secretStore, m_clock.function()),
-            m_credentials));
+        QVERIFY(runTask(m_repository->login(UserRole::student, "sam", "pw-sam", true)).isSuccess());
+        RestoreSessionUseCase restore(reopenedRepository());
         QCOMPARE(runTask(restore.call())->id, QStringLiteral("8"));
         QVERIFY(!restore.lastRestoreWasExpired());
     }
 
     void logoutClearsSessionStateButKeepsUserData() {
         m_api->answerWith(studentAnswer());
-        QVERIFY(runTask(m_online->login(UserRole::student, "sam", "pw-sam", true)).isSuccess());
+        QVERIFY(runTask(m_repository->login(UserRole::student, "sam", "pw-sam", true)).isSuccess());
         auto session = std::make_shared<CurrentSessionService>();
         session->setCurrentAccount(*m_local->account());
         m_localStore->values.insert("reader_progress_12", "{\"page\":3}");
@@ -230,7 +207,7 @@ private Q_SLOTS:
 
         QStringList steps;
         LogoutUseCase logout(
-            m_online, session, m_localStore,
+            m_repository, session, m_localStore,
             [&steps, session]() -> QCoro::Task<> {
                 steps << (session->hasAccount() ? "paused while signed in" : "paused");
                 co_return;

@@ -1,11 +1,6 @@
-#include "features/auth/data/datasources/auth_local_datasource.h"
-#include "features/auth/data/datasources/auth_remote_datasource.h"
-#include "features/auth/data/datasources/offline_credential_store.h"
-#include "features/auth/data/repositories/auth_repository_impl.h"
 #include "features/auth/domain/failures/auth_failures.h"
 
-#include "fake_api.h"
-#include "fake_stores.h"
+#include "fake_auth_rig.h"
 #include "support/test_support.h"
 
 #include <QTest>
@@ -33,16 +28,8 @@ RegistrationDataEntity karim() {
 } // namespace
 
 // Activating an account with its e-mailed code, and asking for a new code.
-class TestSignupVerification : public QObject {
+class TestSignupVerification : public QObject, protected FakeAuthRig {
     Q_OBJECT
-
-    std::shared_ptr<FakeApiConsumer> m_api;
-    std::shared_ptr<FakeLocalStorage> m_localStore;
-    std::shared_ptr<FakeSecretStore> m_secretStore;
-    ManualClock m_clock;
-    std::shared_ptr<AuthLocalDatasource> m_local;
-    std::shared_ptr<OfflineCredentialStore> m_offline;
-    std::unique_ptr<AuthRepositoryImpl> m_repository;
 
     // The code step answers `verify`, the sign-in after it answers `login`.
     void answer(std::function<Json()> verify, std::function<Json()> login) {
@@ -52,18 +39,7 @@ class TestSignupVerification : public QObject {
     }
 
 private Q_SLOTS:
-    void init() {
-        m_api = std::make_shared<FakeApiConsumer>();
-        m_localStore = std::make_shared<FakeLocalStorage>();
-        m_secretStore = std::make_shared<FakeSecretStore>();
-        m_clock.now = QDateTime(QDate(2025, 3, 1), QTime(12, 0), Qt::LocalTime);
-        m_local =
-            std::make_shared<AuthLocalDatasource>(m_localStore, m_secretStore, m_clock.function());
-        m_offline =
-            std::make_shared<OfflineCredentialStore>(m_secretStore, true, m_clock.function());
-        m_repository = std::make_unique<AuthRepositoryImpl>(
-            std::make_shared<AuthRemoteDatasource>(m_api), m_local, m_offline);
-    }
+    void init() { setUpAuthRig(); }
 
     void acceptedCodeSignsInAndRemembers() {
         answer([] { return Json::parse("{\"message\": \"Verified\"}"); },
@@ -85,7 +61,7 @@ private Q_SLOTS:
         // Always persisted, and usable offline afterwards.
         QCOMPARE(m_local->token(), std::optional<QString>("tok-k"));
         QVERIFY(m_secretStore->values.contains(SecureTokenStorage::tokenKey));
-        QVERIFY(runTask(m_offline->findByIdentifier(QStringLiteral("KARIM.NEW"))).has_value());
+        QVERIFY(runTask(m_credentials->findByIdentifier(QStringLiteral("KARIM.NEW"))).has_value());
     }
 
     void rejectedCodeIsReturnedAsItIs() {

@@ -105,6 +105,12 @@ private:
     makeService(BookAssetDownloadService::Options options = {});
     QString packageUrl(const QString& bookId = "1") const;
     QByteArray fetchPackage(const QString& bookId, QByteArray* etag = nullptr);
+    // What an earlier attempt leaves behind: part of the package and the record beside it.
+    bool writePartialPackage(const QString& bookId, const QByteArray& bytes);
+    void writePartialRecord(const QString& bookId, qint64 totalBytes,
+                            std::optional<QString> etag = std::nullopt);
+    // Starts book 1 on a server that stalls once after `bytes`; true once those are on disk.
+    bool startUntilStalled(BookAssetDownloadService& service, qint64 bytes);
     // Runs the loop, moving the service's clock past every wait it arms, until pred holds.
     bool waitUntil(const std::function<bool()>& pred, std::chrono::milliseconds limit = 20s);
     bool waitForPhase(const QString& bookId, BookDownloadPhase phase, const QString& userId = "u1");
@@ -166,6 +172,32 @@ QByteArray TestBookAssetDownloadService::fetchPackage(const QString& bookId, QBy
         *etag = response.headers.value("etag").value_or(QByteArray());
     }
     return response.rawBody;
+}
+
+bool TestBookAssetDownloadService::writePartialPackage(const QString& bookId,
+                                                       const QByteArray& bytes) {
+    QFile file(BookInstallStore::partialPackagePath("u1", bookId));
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+void TestBookAssetDownloadService::writePartialRecord(const QString& bookId, qint64 totalBytes,
+                                                      std::optional<QString> etag) {
+    PartialDownloadState state;
+    state.updatedAt = QDateTime::currentDateTime();
+    state.etag = std::move(etag);
+    state.totalBytes = totalBytes;
+    BookInstallStore(m_storage).writePartial("u1", bookId, state);
+}
+
+bool TestBookAssetDownloadService::startUntilStalled(BookAssetDownloadService& service,
+                                                     qint64 bytes) {
+    if (!m_server->setFault("GET", "/files/packages/1.zip",
+                            {{"type", "stall_after"}, {"bytes", bytes}, {"times", 1}})) {
+        return false;
+    }
+    service.start("1", {}, packageUrl(), "u1");
+    const QString partial = BookInstallStore::partialPackagePath("u1", "1");
+    return waitUntil([&] { return QFileInfo(partial).size() == bytes; });
 }
 
 bool TestBookAssetDownloadService::waitUntil(const std::function<bool()>& pred,
@@ -328,12 +360,8 @@ void TestBookAssetDownloadService::droppedConnectionResumesWithARangeRequest() {
 
 void TestBookAssetDownloadService::stalledBodyResumesAfterTheStallLimit() {
     const QByteArray package = fetchPackage("1");
-    QVERIFY(m_server->setFault("GET", "/files/packages/1.zip",
-                               {{"type", "stall_after"}, {"bytes", 2000}, {"times", 1}}));
     auto service = makeService();
-    service->start("1", {}, packageUrl(), "u1");
-    const QString partial = BookInstallStore::partialPackagePath("u1", "1");
-    QVERIFY(waitUntil([&] { return QFileInfo(partial).size() == 2000; }));
+    QVERIFY(startUntilStalled(*service, 2000));
     QTest::qWait(50);
     QVERIFY(m_clientClock->hasActive(120s));
     m_clientClock->advance(119s);
@@ -433,16 +461,8 @@ void TestBookAssetDownloadService::rangeNotSatisfiableWithBytesOnDisk() {
     QFETCH(bool, complete);
     QFETCH(QString, message);
     const QByteArray package = fetchPackage("1");
-    const QString partial = BookInstallStore::partialPackagePath("u1", "1");
-    QFile file(partial);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(complete ? package : package.left(package.size() / 2));
-    file.close();
-    PartialDownloadState state;
-    state.updatedAt = QDateTime::currentDateTime();
-    state.etag = "\"stale\"";
-    state.totalBytes = package.size();
-    BookInstallStore(m_storage).writePartial("u1", "1", state);
+    QVERIFY(writePartialPackage("1", complete ? package : package.left(package.size() / 2)));
+    writePartialRecord("1", package.size(), "\"stale\"");
     QVERIFY(m_server->setFault("GET", "/files/packages/1.zip",
                                {{"type", "respond"}, {"status", 416}, {"body", ""}}));
 
@@ -454,7 +474,7 @@ void TestBookAssetDownloadService::rangeNotSatisfiableWithBytesOnDisk() {
     } else {
         QVERIFY(waitForPhase("1", BookDownloadPhase::failed));
         QCOMPARE(updatesOf("1").last().error.value_or(QString()), message);
-        QVERIFY(!QFile::exists(partial));
+        QVERIFY(!QFile::exists(BookInstallStore::partialPackagePath("u1", "1")));
         QVERIFY(!m_storage->getString(BookInstallStore::partialKey("u1", "1")));
     }
 }
@@ -465,15 +485,8 @@ void TestBookAssetDownloadService::partialDownloadOfAKilledProcessResumes() {
     QVERIFY(!etag.isEmpty());
     // What a process killed mid-download leaves: part of the file and its record.
     auto leavePartial = [&](const QString& bookId, qint64 bytes) {
-        QFile file(BookInstallStore::partialPackagePath("u1", bookId));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(package.left(bytes));
-        file.close();
-        PartialDownloadState state;
-        state.updatedAt = QDateTime::currentDateTime();
-        state.etag = QString::fromUtf8(etag);
-        state.totalBytes = package.size();
-        BookInstallStore(m_storage).writePartial("u1", bookId, state);
+        QVERIFY(writePartialPackage(bookId, package.left(bytes)));
+        writePartialRecord(bookId, package.size(), QString::fromUtf8(etag));
     };
     leavePartial("1", 1234);
     leavePartial("2", 1000);
@@ -505,10 +518,7 @@ void TestBookAssetDownloadService::partialDownloadOfAKilledProcessResumes() {
 void TestBookAssetDownloadService::hostilePackageIsRefusedWithAReport() {
     const QString partial = BookInstallStore::partialPackagePath("u1", "1");
     QVERIFY(buildZip(partial, {{"index.html", "<html></html>"}, {"../../escape.html", "x"}}));
-    PartialDownloadState state;
-    state.updatedAt = QDateTime::currentDateTime();
-    state.totalBytes = QFileInfo(partial).size();
-    BookInstallStore(m_storage).writePartial("u1", "1", state);
+    writePartialRecord("1", QFileInfo(partial).size());
     QVERIFY(m_server->setFault("GET", "/files/packages/1.zip",
                                {{"type", "respond"}, {"status", 416}, {"body", ""}}));
     auto service = makeService();
@@ -544,16 +554,9 @@ void TestBookAssetDownloadService::partialWithoutAMatchingRecordStartsOver() {
     QFETCH(QString, record);
     QFETCH(QString, logged);
     const QByteArray package = fetchPackage("1");
-    QFile file(BookInstallStore::partialPackagePath("u1", "1"));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray(1500, 'z')); // bytes that belong to another version
-    file.close();
+    QVERIFY(writePartialPackage("1", QByteArray(1500, 'z'))); // bytes of another version
     if (record == "stale") {
-        PartialDownloadState state;
-        state.updatedAt = QDateTime::currentDateTime();
-        state.etag = "\"old-version\"";
-        state.totalBytes = package.size();
-        BookInstallStore(m_storage).writePartial("u1", "1", state);
+        writePartialRecord("1", package.size(), "\"old-version\"");
     } else if (record == "unreadable") {
         runTask(m_storage->setString(BookInstallStore::partialKey("u1", "1"), "{\"etag\": 5}"));
     }
@@ -591,12 +594,8 @@ void TestBookAssetDownloadService::fullDiskKeepsTheInstalledCopy() {
 
 void TestBookAssetDownloadService::pauseAllThenStartResumes() {
     const QByteArray package = fetchPackage("1");
-    QVERIFY(m_server->setFault("GET", "/files/packages/1.zip",
-                               {{"type", "stall_after"}, {"bytes", 2500}, {"times", 1}}));
     auto service = makeService();
-    service->start("1", {}, packageUrl(), "u1");
-    const QString partial = BookInstallStore::partialPackagePath("u1", "1");
-    QVERIFY(waitUntil([&] { return QFileInfo(partial).size() == 2500; }));
+    QVERIFY(startUntilStalled(*service, 2500));
     service->pauseAll();
     QVERIFY(waitForPhase("1", BookDownloadPhase::paused));
     QVERIFY(!service->isDownloading("u1", "1"));
@@ -604,7 +603,7 @@ void TestBookAssetDownloadService::pauseAllThenStartResumes() {
     QCOMPARE(active.size(), 1);
     QCOMPARE(active.first().phase, BookDownloadPhase::paused);
     QVERIFY(service->activeDownloadsFor("u2").isEmpty());
-    QCOMPARE(QFileInfo(partial).size(), qint64(2500));
+    QCOMPARE(QFileInfo(BookInstallStore::partialPackagePath("u1", "1")).size(), qint64(2500));
     QVERIFY(m_storage->getString(BookInstallStore::partialKey("u1", "1")));
 
     // A paused job blocks automatic resumption; start continues from the saved bytes.
@@ -617,19 +616,15 @@ void TestBookAssetDownloadService::pauseAllThenStartResumes() {
 }
 
 void TestBookAssetDownloadService::cancelLeavesNothingBehind() {
-    QVERIFY(m_server->setFault("GET", "/files/packages/1.zip",
-                               {{"type", "stall_after"}, {"bytes", 2500}, {"times", 1}}));
     auto service = makeService();
-    service->start("1", {}, packageUrl(), "u1");
-    const QString partial = BookInstallStore::partialPackagePath("u1", "1");
-    QVERIFY(waitUntil([&] { return QFileInfo(partial).size() == 2500; }));
+    QVERIFY(startUntilStalled(*service, 2500));
     QTest::qWait(20);
     const auto before = updatesOf("1").size();
     runTask(service->cancel("u1", "1"));
     QVERIFY(!service->isDownloading("u1", "1"));
     QTest::qWait(100);
     QCOMPARE(updatesOf("1").size(), before);
-    QVERIFY(!QFile::exists(partial));
+    QVERIFY(!QFile::exists(BookInstallStore::partialPackagePath("u1", "1")));
     QVERIFY(!QFile::exists(BookInstallStore::partialFolder("u1", "1")));
     QVERIFY(!m_storage->getString(BookInstallStore::partialKey("u1", "1")));
     QVERIFY(service->activeDownloadsFor("u1").isEmpty());

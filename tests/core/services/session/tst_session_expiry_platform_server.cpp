@@ -1,6 +1,3 @@
-#include "core/network/auth_interceptor.h"
-#include "core/network/http_api_consumer.h"
-#include "core/network/http_client.h"
 #include "core/services/connectivity/connectivity_service.h"
 #include "core/services/current_session_service.h"
 #include "core/services/session/offline_session_reauthenticator.h"
@@ -9,44 +6,27 @@
 #include "core/services/storage/in_memory_local_storage_service.h"
 #include "core/services/storage/in_memory_secure_token_storage.h"
 #include "core/widgets/session_expiry_notice.h"
-#include "features/auth/data/datasources/auth_local_datasource.h"
-#include "features/auth/data/datasources/auth_remote_datasource.h"
-#include "features/auth/data/datasources/offline_credential_store.h"
-#include "features/auth/data/repositories/auth_repository_impl.h"
-#include "features/auth/data/repositories/offline_auth_repository_impl.h"
 #include "features/auth/domain/usecases/logout_usecase.h"
 #include "features/auth/domain/usecases/reauthenticate_usecase.h"
 
 #include "session_test_support.h"
-#include "support/platform_server_fixture.h"
+#include "support/platform_auth_rig.h"
 #include "support/test_support.h"
 
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTest>
 
-namespace {
-
-const QString monaEmail = QStringLiteral("mona@tallowmere.test");
-const QString monaPassword = QStringLiteral("Mona@12345");
-
-} // namespace
-
 // Sessions ended by the real server's answers, and offline sessions taken online again when the
 // server comes back, end to end through the API client and the account repositories.
-class TestSessionExpiryPlatformServer : public QObject {
+class TestSessionExpiryPlatformServer : public QObject, protected PlatformAuthRig {
     Q_OBJECT
 
-    std::unique_ptr<PlatformServerFixture> m_server;
     std::shared_ptr<InMemoryLocalStorageService> m_localStore;
     std::shared_ptr<InMemorySecureTokenStorage> m_secrets;
     std::shared_ptr<AuthLocalDatasource> m_local;
     std::shared_ptr<CurrentSessionService> m_session;
     std::shared_ptr<SessionExpiryCoordinator> m_coordinator;
-    std::shared_ptr<ApiConsumer> m_api;
-    std::shared_ptr<OfflineCredentialStore> m_credentials;
-    std::shared_ptr<AuthRepositoryImpl> m_repository;
-    std::shared_ptr<OfflineAuthRepositoryImpl> m_offline;
     std::shared_ptr<FakeNetworkStatusSource> m_network;
     std::shared_ptr<ManualTimerFactory> m_timers;
     bool m_serverAnswersProbe = false;
@@ -54,16 +34,6 @@ class TestSessionExpiryPlatformServer : public QObject {
     std::unique_ptr<SessionExpiryNotice> m_notice;
     std::unique_ptr<QSignalSpy> m_notices;
 
-    // The request the library sends; true when the server accepted the token.
-    bool fetchMyBooks() {
-        try {
-            auto request = m_api->get(QStringLiteral("/api/my-books"));
-            (void)runTask(std::move(request));
-            return true;
-        } catch (const Failure&) {
-            return false;
-        }
-    }
     void post(const QString& path, Json body) {
         auto request = m_api->post(path, std::move(body));
         (void)runTask(std::move(request));
@@ -127,21 +97,12 @@ private Q_SLOTS:
         m_session = std::make_shared<CurrentSessionService>();
         m_coordinator =
             std::make_shared<SessionExpiryCoordinator>(m_local, m_session, m_localStore);
-        auto local = m_local;
         std::weak_ptr<SessionExpiryCoordinator> coordinator = m_coordinator;
-        auto interceptor = std::make_shared<AuthInterceptor>([local] { return local->token(); },
-                                                             [coordinator] {
-                                                                 if (auto c = coordinator.lock()) {
-                                                                     c->handleUnauthorized();
-                                                                 }
-                                                             });
-        m_api = std::make_shared<HttpApiConsumer>(
-            HttpClients::api(m_server->baseUrl().toString(), interceptor));
-        m_credentials = std::make_shared<OfflineCredentialStore>(m_secrets, true);
-        m_repository = std::make_shared<AuthRepositoryImpl>(
-            std::make_shared<AuthRemoteDatasource>(m_api), m_local, m_credentials);
-        m_offline =
-            std::make_shared<OfflineAuthRepositoryImpl>(m_credentials, m_local, m_repository);
+        setUpAccounts(m_local, m_secrets, SessionLifetime::systemClock(), [coordinator] {
+            if (auto c = coordinator.lock()) {
+                c->handleUnauthorized();
+            }
+        });
         m_network = std::make_shared<FakeNetworkStatusSource>(
             QList{NetworkStatusSource::ConnectionKind::none});
         m_timers = std::make_shared<ManualTimerFactory>();
@@ -180,13 +141,11 @@ private Q_SLOTS:
         const auto signedIn = runTask(std::move(signingIn));
         QVERIFY(signedIn.isSuccess());
         m_session->setCurrentAccount(signedIn.data());
-        QVERIFY(fetchMyBooks());
+        QVERIFY(tokenWorks());
 
         if (signedOutElsewhere) {
             const QString token = m_local->token().value_or(QString());
-            auto other = std::make_shared<HttpApiConsumer>(HttpClients::api(
-                m_server->baseUrl().toString(),
-                std::make_shared<AuthInterceptor>([token] { return token; }, [] {})));
+            auto other = m_server->apiClient([token] { return token; });
             auto signingOut = other->post(QStringLiteral("/api/auth/logout"));
             (void)runTask(std::move(signingOut));
         } else {
@@ -278,7 +237,7 @@ private Q_SLOTS:
         QCOMPARE(m_session->currentAccount()->city, std::optional<QString>("Cairo"));
         QCOMPARE(noticesAfterEvents(), 0);
         QVERIFY(!m_session->sessionExpired());
-        QVERIFY(fetchMyBooks());
+        QVERIFY(tokenWorks());
         QVERIFY(m_localStore->getString("reader_progress_2").has_value());
     }
 

@@ -1,5 +1,3 @@
-#include "core/network/auth_interceptor.h"
-#include "core/network/http_api_consumer.h"
 #include "core/network/http_client.h"
 #include "core/services/current_session_service.h"
 #include "core/services/downloads/book_asset_download_service.h"
@@ -65,16 +63,13 @@ private Q_SLOTS:
 
     void init() {
         QVERIFY(m_server->reset());
-        auto plain = std::make_shared<HttpApiConsumer>(
-            HttpClients::api(m_server->baseUrl().toString(), nullptr));
+        auto plain = m_server->apiClient();
         Json body = {{"login", "mona.adel"}, {"password", "Mona@12345"}, {"type", "student"}};
         const Json answer = runTask(plain->post(QStringLiteral("/api/auth/login"), body));
         m_token = JsonText::toQString(answer["data"]["token"].get<std::string>());
         const QString token = m_token;
-        auto interceptor = std::make_shared<AuthInterceptor>(
-            [token] { return std::optional<QString>(token); }, [] {});
-        m_api = std::make_shared<SwitchableApi>(std::make_shared<HttpApiConsumer>(
-            HttpClients::api(m_server->baseUrl().toString(), interceptor)));
+        m_api = std::make_shared<SwitchableApi>(
+            m_server->apiClient([token] { return std::optional<QString>(token); }));
 
         m_supportDir = std::make_unique<QTemporaryDir>();
         AppPaths::setApplicationSupportDirOverride(m_supportDir->path());
