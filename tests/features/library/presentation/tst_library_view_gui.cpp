@@ -1,20 +1,15 @@
 #include "core/cubit/locale_cubit.h"
-#include "core/cubit/theme_cubit.h"
-#include "core/di/service_locator.h"
 #include "core/di/service_registry.h"
 #include "core/localization/app_localizations.h"
 #include "core/router/app_router.h"
 #include "core/router/routes.h"
-#include "core/services/current_session_service.h"
 #include "core/services/downloads/book_asset_download_service.h"
 #include "core/services/storage/in_memory_local_storage_service.h"
-#include "core/services/storage/in_memory_secure_token_storage.h"
-#include "core/theme/kit_setup.h"
 #include "core/theme/toast_center.h"
 #include "core/utils/app_paths.h"
-#include "core/utils/window_setup.h"
-#include "features/auth/domain/usecases/login_usecase.h"
 #include "features/library/data/datasources/library_book_store.h"
+#include "library_screen_support.h"
+#include "support/app_window_fixture.h"
 #include "support/gui_test_main.h"
 #include "support/platform_server_fixture.h"
 #include "support/test_support.h"
@@ -25,10 +20,6 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QtQml/QQmlExtensionPlugin>
-
-Q_IMPORT_QML_PLUGIN(TallowmereAppPlugin)
-Q_IMPORT_QML_PLUGIN(TallowmereKitPlugin)
 
 // The library screen in the whole window, signed in as Mona against the local platform server.
 class TestLibraryView : public QObject {
@@ -36,71 +27,26 @@ class TestLibraryView : public QObject {
 
     std::unique_ptr<PlatformServerFixture> m_server;
     QTemporaryDir m_supportDir;
-    std::shared_ptr<InMemoryLocalStorageService> m_storage;
-    std::shared_ptr<AppRouter> m_router;
-    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    std::unique_ptr<AppWindowFixture> m_app;
+    AppRouter* m_router = nullptr;
     QQuickWindow* m_window = nullptr;
     std::unique_ptr<QSignalSpy> m_toasts;
 
-    void clickItem(QQuickItem* item) {
+    [[nodiscard]] QQuickItem* findItem(const QString& name) const {
+        return m_app->findItem(name, true);
+    }
+    void clickItem(QQuickItem* item) const { m_app->click(item); }
+    // A book card's tap area, above its status row and delete button.
+    void tapCard(QQuickItem* card) const {
         QTest::mouseClick(
             m_window, Qt::LeftButton, Qt::NoModifier,
-            item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+            card->mapToScene(QPointF(card->width() / 2, card->height() / 3)).toPoint());
     }
-
-    static QQuickItem* findIn(QQuickItem* item, const QString& name) {
-        if (item->objectName() == name && item->isVisible()) {
-            return item;
-        }
-        for (QQuickItem* child : item->childItems()) {
-            if (QQuickItem* found = findIn(child, name)) {
-                return found;
-            }
-        }
-        return nullptr;
+    [[nodiscard]] QStringList visibleTexts() const {
+        return LibraryScreen::visibleTexts(m_window->contentItem());
     }
-    QQuickItem* findItem(const QString& name) const {
-        return findIn(m_window->contentItem(), name);
-    }
-    static void collectTexts(QQuickItem* item, QStringList& texts) {
-        if (!item->isVisible()) {
-            return;
-        }
-        const QVariant text = item->property("text");
-        if (text.isValid() && !text.toString().isEmpty()) {
-            texts.append(text.toString());
-        }
-        for (QQuickItem* child : item->childItems()) {
-            collectTexts(child, texts);
-        }
-    }
-    QStringList visibleTexts() const {
-        QStringList texts;
-        collectTexts(m_window->contentItem(), texts);
-        return texts;
-    }
-
-    void saveScreenshots(const QString& name) {
-        const QString folder = qEnvironmentVariable("TALLOWMERE_SCREENSHOTS");
-        if (folder.isEmpty()) {
-            return;
-        }
-        auto& registry = ServiceRegistry::instance();
-        auto locale = registry.get<LocaleCubit>();
-        auto theme = registry.get<ThemeCubit>();
-        for (auto lang : {SupportedLocale::en, SupportedLocale::ar}) {
-            for (auto pref : {AppThemePreference::light, AppThemePreference::dark}) {
-                runTask(locale->setLocale(lang));
-                runTask(theme->setTheme(pref));
-                QTest::qWait(400);
-                m_window->grabWindow().save(
-                    QStringLiteral("%1/%2_%3_%4.png")
-                        .arg(folder, name, SupportedLocales::name(lang),
-                             pref == AppThemePreference::dark ? "dark" : "light"));
-            }
-        }
-        runTask(locale->setLocale(SupportedLocale::en));
-        runTask(theme->setTheme(AppThemePreference::light));
+    void saveScreenshots(const QString& name) const {
+        m_app->saveScreenshots(name, SupportedLocale::en);
     }
 
 private Q_SLOTS:
@@ -108,43 +54,30 @@ private Q_SLOTS:
         m_server = std::make_unique<PlatformServerFixture>();
         QVERIFY(m_server->isRunning());
         AppPaths::setApplicationSupportDirOverride(m_supportDir.path());
-        KitSetup::loadFonts();
-        m_storage = std::make_shared<InMemoryLocalStorageService>(
-            QHash<QString, QString>{{"tallowmere.settings.locale", "en"}});
-        auto storage = m_storage;
         ServiceLocatorOptions options;
         options.openLocalStorage =
-            [storage]() -> QCoro::Task<std::shared_ptr<LocalStorageService>> { co_return storage; };
+            AppWindowFixture::inMemoryStore(std::make_shared<InMemoryLocalStorageService>(
+                QHash<QString, QString>{{"tallowmere.settings.locale", "en"}}));
         options.apiBaseUrl = m_server->baseUrl().toString();
-        options.secureStorage = std::make_shared<InMemorySecureTokenStorage>();
-        runTask(setupServiceLocator(options));
-        auto& registry = ServiceRegistry::instance();
-        m_router = std::make_shared<AppRouter>(registry.get<CurrentSessionService>().get());
-        registry.registerSingleton<AppRouter>(m_router);
-
-        const auto signedIn = runTask(
-            registry.get<LoginUseCase>()->call(UserRole::student, "mona.adel", "Mona@12345", true));
-        QVERIFY(signedIn.isSuccess());
-        registry.get<CurrentSessionService>()->setCurrentAccount(signedIn.data());
-
-        m_engine = std::make_unique<QQmlApplicationEngine>();
-        m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        m_engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Tallowmere/App/app/Main.qml")));
-        QVERIFY(!m_engine->rootObjects().isEmpty());
-        m_window = qobject_cast<QQuickWindow*>(m_engine->rootObjects().constFirst());
-        QVERIFY(m_window);
-        configureMainWindow(m_window);
+        bool signedIn = false;
+        m_app = std::make_unique<AppWindowFixture>(std::move(options), [&signedIn] {
+            signedIn = LibraryScreen::signIn(UserRole::student, "mona.adel", "Mona@12345");
+        });
+        QVERIFY(signedIn);
+        QVERIFY(m_app->isReady());
+        m_router = m_app->router();
+        m_window = m_app->window();
         QVERIFY(QTest::qWaitForWindowExposed(m_window));
         const int toastsType = qmlTypeId("Tallowmere.Kit", 1, 0, "Toasts");
-        auto* toasts = m_engine->singletonInstance<ToastCenter*>(toastsType);
+        auto* toasts = m_app->engine()->singletonInstance<ToastCenter*>(toastsType);
         QVERIFY(toasts);
         m_toasts = std::make_unique<QSignalSpy>(toasts, &ToastCenter::requested);
     }
 
     void cleanupTestCase() {
-        m_engine.reset();
+        m_toasts.reset();
+        m_app.reset();
         libraryBookStore().clear();
-        ServiceRegistry::instance().reset();
     }
 
     void showsTheSeededBooks() {
@@ -175,15 +108,9 @@ private Q_SLOTS:
     void downloadingABookShowsItsJourneyAndThenOpensIt() {
         m_router->go(Routes::library);
         QTRY_VERIFY(findItem("bookCard_2") != nullptr);
-        QQuickItem* card = findItem("bookCard_2");
-        QTest::mouseClick(
-            m_window, Qt::LeftButton, Qt::NoModifier,
-            card->mapToScene(QPointF(card->width() / 2, card->height() / 3)).toPoint());
+        tapCard(findItem("bookCard_2"));
         QTRY_VERIFY_WITH_TIMEOUT(visibleTexts().contains(QStringLiteral("Downloaded")), 20000);
-        card = findItem("bookCard_2");
-        QTest::mouseClick(
-            m_window, Qt::LeftButton, Qt::NoModifier,
-            card->mapToScene(QPointF(card->width() / 2, card->height() / 3)).toPoint());
+        tapCard(findItem("bookCard_2"));
         QTRY_COMPARE(m_router->location(), Routes::readerPath(QStringLiteral("2")));
         m_router->pop();
 
