@@ -88,15 +88,16 @@ struct ScrollFigures {
 // move to its swap.
 ScrollFigures scrollThrough(QQuickWindow* window, QQuickItem* flickable, double step) {
     std::vector<double> frames;
-    const double end = flickable->property("contentHeight").toDouble() -
-                       flickable->property("height").toDouble();
+    const double end =
+        flickable->property("contentHeight").toDouble() - flickable->property("height").toDouble();
     double y = 0;
     while (y < end) {
         y = std::min(end, y + step);
         QElapsedTimer clock;
         clock.start();
         flickable->setProperty("contentY", y);
-        if (!waitForFrame(window, [] { return true; }, 10000)) {
+        if (!waitForFrame(
+                window, [] { return true; }, 10000)) {
             break;
         }
         frames.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
@@ -109,6 +110,20 @@ ScrollFigures scrollThrough(QQuickWindow* window, QQuickItem* flickable, double 
         figures.p95Ms = frames[static_cast<std::size_t>(0.95 * double(frames.size() - 1))];
     }
     return figures;
+}
+
+// Runs a task to its end (it may end before the loop starts).
+void runToEnd(QCoro::Task<> task) {
+    QEventLoop loop;
+    bool done = false;
+    auto waiting = [&]() -> QCoro::Task<> {
+        co_await std::move(task);
+        done = true;
+        loop.quit();
+    }();
+    if (!done) {
+        loop.exec();
+    }
 }
 
 void writeCovers(int count) {
@@ -133,17 +148,8 @@ int measureLibrary(int books, bool scroll) {
     auto storage = std::make_shared<InMemoryLocalStorageService>(
         QHash<QString, QString>{{"tallowmere.settings.locale", "en"}});
     LibraryCacheDatasource cache(storage);
-    {
-        QEventLoop loop;
-        auto saving = [&]() -> QCoro::Task<> {
-            auto saved = cache.saveBooks(
-                user, BookModel::listFromJson(
-                          Json::parse(BenchSupport::libraryAnswer(books, coverBase))["data"]));
-            co_await std::move(saved);
-            loop.quit();
-        }();
-        loop.exec();
-    }
+    runToEnd(cache.saveBooks(user, BookModel::listFromJson(Json::parse(
+                                       BenchSupport::libraryAnswer(books, coverBase))["data"])));
     ServiceLocatorOptions options;
     options.openLocalStorage = [storage]() -> QCoro::Task<std::shared_ptr<LocalStorageService>> {
         co_return storage;
@@ -151,15 +157,7 @@ int measureLibrary(int books, bool scroll) {
     options.secureStorage = std::make_shared<InMemorySecureTokenStorage>();
     options.apiBaseUrl = QStringLiteral("http://127.0.0.1:9");
     options.reachabilityCheck = []() -> QCoro::Task<bool> { co_return false; };
-    {
-        QEventLoop loop;
-        auto setting = [&]() -> QCoro::Task<> {
-            auto setup = setupServiceLocator(options);
-            co_await std::move(setup);
-            loop.quit();
-        }();
-        loop.exec();
-    }
+    runToEnd(setupServiceLocator(options));
     auto& registry = ServiceRegistry::instance();
     UserAccountEntity account;
     account.id = user;
@@ -184,10 +182,12 @@ int measureLibrary(int books, bool scroll) {
         QElapsedTimer settle;
         settle.start();
         while (router->location() != Routes::home && settle.elapsed() < 20000) {
-            waitForFrame(window, [] { return true; }, 200);
+            waitForFrame(
+                window, [] { return true; }, 200);
         }
         for (int i = 0; i < 5; ++i) {
-            waitForFrame(window, [] { return true; }, 200);
+            waitForFrame(
+                window, [] { return true; }, 200);
         }
 
         QElapsedTimer clock;
@@ -206,7 +206,8 @@ int measureLibrary(int books, bool scroll) {
         if (scroll) {
             // Let covers arrive before scrolling.
             for (int i = 0; i < 20; ++i) {
-                waitForFrame(window, [] { return true; }, 100);
+                waitForFrame(
+                    window, [] { return true; }, 100);
             }
             QQuickItem* flickable = findIn(window->contentItem(), QStringLiteral("libraryScroll"));
             if (!flickable) {
@@ -252,10 +253,12 @@ Window {
         return 1;
     }
     QQuickItem* grid = findIn(window->contentItem(), QStringLiteral("libraryScroll"));
-    waitForFrame(window, [] { return true; }, 2000);
+    waitForFrame(
+        window, [] { return true; }, 2000);
     grid->setProperty("model", books);
     for (int i = 0; i < 5; ++i) {
-        waitForFrame(window, [] { return true; }, 200);
+        waitForFrame(
+            window, [] { return true; }, 200);
     }
     const ScrollFigures figures = scrollThrough(window, grid, 240);
     std::printf("first-draw 0 scroll %.2f %.2f %d\n", figures.longestMs, figures.p95Ms,
@@ -276,8 +279,8 @@ ChildFigures runChild(const QStringList& args) {
     if (!child.waitForFinished(300000) || child.exitCode() != 0) {
         return figures;
     }
-    const QList<QByteArray> words = child.readAllStandardOutput().trimmed().split('\n').last().split(
-        ' ');
+    const QList<QByteArray> words =
+        child.readAllStandardOutput().trimmed().split('\n').last().split(' ');
     if (words.size() == 6 && words[0] == "first-draw") {
         figures.firstDraw = words[1].toDouble();
         figures.scroll.longestMs = words[3].toDouble();

@@ -75,9 +75,9 @@ inline std::string libraryAnswer(int count, const std::string& coverBase = {}) {
         book["title"] = {{"en", "Book number " + id}, {"ar", "كتاب رقم " + id}};
         book["author"] = "Author " + std::to_string(i % 97);
         book["cover_color"] = "#5B4B8A";
-        book["cover_url"] = (coverBase.empty() ? std::string("https://books.example/files/covers/")
-                                               : coverBase) +
-                            id + ".png";
+        book["cover_url"] =
+            (coverBase.empty() ? std::string("https://books.example/files/covers/") : coverBase) +
+            id + ".png";
         book["download_url"] = "https://books.example/files/packages/" + id + ".zip";
         book["content_version"] = "1";
         book["tags"] = {"Reading", "Grade " + std::to_string(i % 6 + 1)};

@@ -70,23 +70,11 @@ Item {
 
     BookContentUnavailableDialog { id: unavailableDialog }
 
-    // The grid rebuilds its cards on every state, so the turn of a book to unavailable is seen
-    // here rather than by the card: book id -> its last contentUnavailable.
-    property var _unavailable: ({})
+    // Cards are made only for the rows in view, so the turn of a book to unavailable is told by
+    // the list itself rather than by its card.
     Connections {
-        target: root.cubit
-        function onStateChanged() {
-            const seen = {}
-            let turned = false
-            for (const book of root.cubit.state.visibleBooks) {
-                seen[book.id] = book.contentUnavailable
-                if (book.contentUnavailable && root._unavailable[book.id] === false)
-                    turned = true
-            }
-            root._unavailable = seen
-            if (turned)
-                Qt.callLater(unavailableDialog.show)
-        }
+        target: root.cubit.visibleBooks
+        function onBookTurnedUnavailable() { Qt.callLater(unavailableDialog.show) }
     }
     RemoveDownloadDialog {
         id: removeDialog
@@ -122,150 +110,120 @@ Item {
         onActionRequested: addCodeSheet.showSheet()
     }
 
-    Flickable {
-        id: page
-        objectName: "libraryScroll"
+    // The page's content column: at most 900 wide, centred, 32 from every edge.
+    readonly property real contentWidth: Math.min(root.width - 2 * Theme.spacing.xxl,
+                                                  Theme.px(900))
+    readonly property real gap: Theme.spacing.lg
+    // Tiles at most 180 wide, as many a row as fit.
+    readonly property int columns:
+        Math.max(1, Math.ceil((root.contentWidth + root.gap) / (Theme.px(180) + root.gap)))
+    readonly property real tileWidth:
+        (root.contentWidth - (root.columns - 1) * root.gap) / root.columns
+    readonly property string userId: LibraryCubitFactory.currentUserId()
+
+    // The loading skeleton: the page's shape with placeholder content, which takes no input.
+    Item {
         anchors.fill: parent
-        visible: root.kind <= 2
-        contentHeight: content.implicitHeight + 2 * Theme.spacing.xxl
-        boundsBehavior: Flickable.StopAtBounds
+        visible: root.kind < 2
         clip: true
-        ScrollBar.vertical: ScrollBar {}
 
         AppSkeletonizer {
             id: skeleton
             objectName: "librarySkeleton"
-            x: (page.width - width) / 2
+            x: (parent.width - width) / 2
             y: Theme.spacing.xxl
-            width: Math.min(page.width - 2 * Theme.spacing.xxl, Theme.px(900))
-            height: content.implicitHeight
+            width: root.contentWidth
+            height: skeletonContent.implicitHeight
             active: root.kind < 2
             label: Texts.s.libraryLoading
 
             ColumnLayout {
-                id: content
+                id: skeletonContent
                 width: parent.width
                 spacing: Theme.spacing.lg
 
-                readonly property bool placeholder: root.kind < 2
-                readonly property var books: placeholder ? root.placeholderBooks
-                                                         : root.state.visibleBooks
-
-                RowLayout {
+                LibraryHeader {
                     Layout.fillWidth: true
-                    ColumnLayout {
-                        spacing: Theme.spacing.xs
-                        AppText {
-                            text: Texts.s.libraryTitle
-                            textStyle: Theme.headlineLarge
-                        }
-                        AppText {
-                            objectName: "libraryCount"
-                            text: Texts.current.libraryBooksCount(content.placeholder
-                                                                  ? 12 : root.state.bookCount)
-                            color: Theme.textOnSurfaceVariant
-                        }
-                        AppText {
-                            objectName: "librarySynced"
-                            visible: content.placeholder || !isNaN(root.state.lastSyncedAt.getTime())
-                            text: Texts.s.libraryLastSynced.replace("{time}", content.placeholder
-                                ? Texts.s.libraryMinutesAgo.replace("{count}", 4)
-                                : root.relativeTime(root.state.lastSyncedAt))
-                            textStyle: Theme.caption
-                            color: Theme.textOnSurfaceVariant
-                        }
-                    }
-                    Item { Layout.fillWidth: true }
-                    AppButton {
-                        objectName: "libraryAddCode"
-                        variant: "outline"
-                        iconName: "add"
-                        text: Texts.s.libraryAddBookCode
-                        onClicked: addCodeSheet.showSheet()
-                    }
+                    placeholder: true
+                    bookCount: 12
+                    syncedText: Texts.s.libraryMinutesAgo.replace("{count}", 4)
                 }
-
-                AppTextFormField {
-                    objectName: "librarySearch"
-                    Layout.fillWidth: true
-                    leadingIconName: "search"
-                    hint: Texts.s.librarySearchHint
-                    enabled: !content.placeholder
-                    onEdited: (text) => root.cubit.updateSearchQuery(text)
-                }
-
-                RowLayout {
-                    Layout.fillWidth: true
-                    spacing: Theme.spacing.md
-                    Flow {
-                        Layout.fillWidth: true
-                        spacing: Theme.spacing.sm
-                        Repeater {
-                            model: content.placeholder ? ["", "", "", "", ""] : root.state.tags
-                            delegate: AppBadge {
-                                required property var modelData
-                                required property int index
-                                objectName: "libraryTag_" + index
-                                text: content.placeholder ? "Grade 0"
-                                    : index === 0 ? Texts.s.libraryAllBooks : modelData
-                                tappable: !content.placeholder
-                                selected: !content.placeholder
-                                          && modelData === root.state.selectedTag
-                                variant: "tertiary"
-                                onClicked: root.cubit.selectTag(modelData)
-                            }
-                        }
-                    }
-                    AppDropdownField {
-                        objectName: "librarySort"
-                        Layout.preferredWidth: Theme.px(200)
-                        model: [
-                            { value: 0, label: Texts.s.librarySortRecentlyAdded },
-                            { value: 1, label: Texts.s.librarySortTitleAZ }
-                        ]
-                        value: content.placeholder ? 0 : root.state.sort
-                        onActivated: (value) => root.cubit.changeSort(value)
-                    }
-                }
-
-                // Tiles at most 180 wide, as many a row as fit; the page scrolls, not the grid.
                 Flow {
-                    id: grid
-                    objectName: "libraryGrid"
                     Layout.fillWidth: true
-                    visible: content.books.length > 0
-                    readonly property real gap: Theme.spacing.lg
-                    readonly property int columns:
-                        Math.max(1, Math.ceil((width + gap) / (Theme.px(180) + gap)))
-                    readonly property real tileWidth: (width - (columns - 1) * gap) / columns
-                    spacing: gap
-
+                    spacing: root.gap
                     Repeater {
-                        model: content.books
+                        model: root.placeholderBooks
                         delegate: BookCard {
                             required property var modelData
-                            width: grid.tileWidth
-                            height: grid.tileWidth / 0.55
+                            width: root.tileWidth
+                            height: root.tileWidth / 0.55
                             book: modelData
-                            canRemove: true
-                            contentUnavailableDialog: unavailableDialog
-                            onOpenRequested: (book) => root.openBook(book)
-                            onDownloadRequested: (book) => root.downloadOrRead(book)
-                            onRetryRequested: (book) => root.retry(book)
-                            onRemoveRequested: (book) => removeDialog.showFor(book)
                         }
                     }
                 }
-
-                AppEmptyStateWidget {
-                    objectName: "libraryNoMatch"
-                    Layout.fillWidth: true
-                    visible: !content.placeholder && content.books.length === 0
-                    iconName: "search"
-                    title: Texts.s.libraryNoMatchTitle
-                    message: Texts.s.libraryNoMatchMessage
-                }
             }
+        }
+    }
+
+    // The library page. The whole page scrolls (header included), but only the cards in view
+    // exist, so a library of thousands of books opens and scrolls as fast as a small one.
+    GridView {
+        id: grid
+        objectName: "libraryScroll"
+        anchors.fill: parent
+        visible: root.kind === 2
+        model: root.cubit.visibleBooks
+        // The cells carry the gap after each tile; the last column's gap lies in the margin.
+        readonly property real sideMargin: (width - root.contentWidth) / 2
+        leftMargin: LayoutMirroring.enabled ? sideMargin - root.gap : sideMargin
+        rightMargin: LayoutMirroring.enabled ? sideMargin : sideMargin - root.gap
+        topMargin: Theme.spacing.xxl
+        bottomMargin: Theme.spacing.xxl
+        cellWidth: root.tileWidth + root.gap
+        cellHeight: root.tileWidth / 0.55 + root.gap
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+        reuseItems: true
+        cacheBuffer: Math.round(cellHeight)
+        ScrollBar.vertical: ScrollBar {}
+
+        header: Item {
+            width: root.contentWidth
+            height: headerContent.implicitHeight + root.gap
+
+            LibraryHeader {
+                id: headerContent
+                width: parent.width
+                bookCount: root.state.bookCount
+                syncedText: isNaN(root.state.lastSyncedAt.getTime())
+                            ? "" : root.relativeTime(root.state.lastSyncedAt)
+                tags: root.state.tags
+                selectedTag: root.state.selectedTag
+                sort: root.state.sort
+                onAddCodeRequested: addCodeSheet.showSheet()
+                onSearchEdited: (text) => root.cubit.updateSearchQuery(text)
+                onTagSelected: (tag) => root.cubit.selectTag(tag)
+                onSortChosen: (option) => root.cubit.changeSort(option)
+            }
+        }
+        footer: AppEmptyStateWidget {
+            objectName: "libraryNoMatch"
+            width: root.contentWidth
+            height: visible ? implicitHeight : 0
+            visible: grid.count === 0
+            iconName: "search"
+            title: Texts.s.libraryNoMatchTitle
+            message: Texts.s.libraryNoMatchMessage
+        }
+
+        delegate: BookCard {
+            width: root.tileWidth
+            height: root.tileWidth / 0.55
+            canRemove: true
+            onOpenRequested: (book) => root.openBook(book)
+            onDownloadRequested: (book) => root.downloadOrRead(book)
+            onRetryRequested: (book) => root.retry(book)
+            onRemoveRequested: (book) => removeDialog.showFor(book)
         }
     }
 

@@ -153,7 +153,6 @@ private Q_SLOTS:
         QQuickItem* placeholderCard = m_app->findItem("bookCard_placeholder0");
         QVERIFY(placeholderCard);
         m_app->click(placeholderCard);
-        QEXPECT_FAIL("", "a placeholder card answers a tap with the no-content dialog", Continue);
         QVERIFY(!noContentDialogShown());
         if (noContentDialogShown()) {
             QTest::keyClick(m_app->window(), Qt::Key_Escape);
@@ -161,10 +160,8 @@ private Q_SLOTS:
         }
         QVERIFY(loading->property("active").toBool());
 
-        QQuickItem* sort = m_app->findItem("librarySort");
-        QVERIFY(sort);
-        QQuickItem* combo = LibraryScreen::findBelow(
-            sort, [](QQuickItem* item) { return item->inherits("QQuickComboBox"); });
+        const auto isCombo = [](QQuickItem* item) { return item->inherits("QQuickComboBox"); };
+        QQuickItem* combo = LibraryScreen::findBelow(loading, isCombo);
         QVERIFY(combo);
         auto* popup = combo->property("popup").value<QObject*>();
         QVERIFY(popup);
@@ -174,8 +171,6 @@ private Q_SLOTS:
             QTest::keyClick(m_app->window(), Qt::Key_Down);
             QTest::keyClick(m_app->window(), Qt::Key_Return);
         }
-        QEXPECT_FAIL("", "the sort stays live under the skeleton and ends it with an empty list",
-                     Continue);
         QVERIFY(loading->property("active").toBool());
         QVERIFY2(!findItem("bookCard_1"), "the books came before the checks of the skeleton");
 
@@ -184,7 +179,9 @@ private Q_SLOTS:
         QCOMPARE(countText(), QStringLiteral("4 books in your library"));
         QVERIFY(!findItem("libraryError"));
         // A load that started from nothing brings the default order back.
-        QCOMPARE(combo->property("currentIndex").toInt(), 0);
+        QQuickItem* sort = m_app->findItem("librarySort", true);
+        QVERIFY(sort);
+        QCOMPARE(LibraryScreen::findBelow(sort, isCombo)->property("currentIndex").toInt(), 0);
     }
 
     // No books: the empty view, whose button opens the code sheet; a redeemed code then

@@ -35,6 +35,9 @@ void LibraryCubit::emitState(LibraryState state) {
         return;
     }
     m_state = std::move(state);
+    if (m_state.kind == LibraryState::Success) {
+        m_visibleBooks.setBooks(m_state.visibleBooks);
+    }
     Q_EMIT stateChanged();
 }
 

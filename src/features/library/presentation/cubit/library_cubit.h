@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/library/domain/usecases/library_usecases.h"
+#include "features/library/presentation/cubit/library_books_model.h"
 #include "features/library/presentation/cubit/library_state.h"
 
 #include <QObject>
@@ -18,6 +19,8 @@ class LibraryCubit : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("created by the service registry")
     Q_PROPERTY(LibraryState state READ state NOTIFY stateChanged)
+    // The visible books of the last success state, row by row for the grid.
+    Q_PROPERTY(LibraryBooksModel* visibleBooks READ visibleBooksModel CONSTANT)
 public:
     struct UseCases {
         std::shared_ptr<DownloadBookUseCase> downloadBook;
@@ -36,6 +39,7 @@ public:
 
     [[nodiscard]] const LibraryState& state() const { return m_state; }
     [[nodiscard]] bool isClosed() const { return m_closed; }
+    [[nodiscard]] LibraryBooksModel* visibleBooksModel() { return &m_visibleBooks; }
 
     QCoro::Task<> loadBooks();
     QCoro::Task<> refresh();
@@ -70,6 +74,7 @@ private:
     UseCases m_useCases;
     class LibraryBookStore* m_store;
     LibraryState m_state;
+    LibraryBooksModel m_visibleBooks;
     QList<BookEntity> m_books;
     LibraryFilters m_filters;
     bool m_wentOffline = false;

@@ -1,6 +1,7 @@
 #include "features/library/presentation/cubit/library_cubit_factory.h"
 
 #include "core/di/service_registry.h"
+#include "core/services/current_session_service.h"
 #include "features/library/presentation/cubit/access_code_cubit.h"
 #include "features/library/presentation/cubit/library_cubit.h"
 
@@ -16,4 +17,9 @@ AccessCodeCubit* LibraryCubitFactory::createAccessCodeCubit(QObject* owner) {
     cubit->setParent(owner);
     QQmlEngine::setObjectOwnership(cubit, QQmlEngine::CppOwnership);
     return cubit;
+}
+
+QString LibraryCubitFactory::currentUserId() const {
+    const auto& account = ServiceRegistry::instance().get<CurrentSessionService>()->currentAccount();
+    return account ? account->id : QStringLiteral("guest");
 }

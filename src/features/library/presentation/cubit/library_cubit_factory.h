@@ -17,4 +17,6 @@ public:
 
     Q_INVOKABLE LibraryCubit* createLibraryCubit(QObject* owner);
     Q_INVOKABLE AccessCodeCubit* createAccessCodeCubit(QObject* owner);
+    // The signed-in account's id, or "guest": whose cover files the cards show.
+    Q_INVOKABLE QString currentUserId() const;
 };
