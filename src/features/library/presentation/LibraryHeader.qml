@@ -68,7 +68,10 @@ ColumnLayout {
         Layout.fillWidth: true
         spacing: Theme.spacing.md
         Flow {
+            // A fixed base width: the flow's own width follows its wrapping, which would
+            // otherwise send the row's layout round in a loop.
             Layout.fillWidth: true
+            Layout.preferredWidth: 1
             spacing: Theme.spacing.sm
             Repeater {
                 model: root.placeholder ? ["", "", "", "", ""] : root.tags
@@ -87,6 +90,7 @@ ColumnLayout {
         }
         AppDropdownField {
             objectName: root.placeholder ? "" : "librarySort"
+            Layout.fillWidth: false
             Layout.preferredWidth: Theme.px(200)
             Layout.alignment: Qt.AlignTop
             enabled: !root.placeholder

@@ -167,33 +167,45 @@ Item {
 
     // The library page. The whole page scrolls (header included), but only the cards in view
     // exist, so a library of thousands of books opens and scrolls as fast as a small one.
+    // Wheel turns beside the centred grid scroll it too.
+    MouseArea {
+        anchors.fill: parent
+        visible: root.kind === 2
+        acceptedButtons: Qt.NoButton
+        onWheel: (wheel) => grid.flick(0, wheel.angleDelta.y * 8)
+    }
     GridView {
         id: grid
         objectName: "libraryScroll"
-        anchors.fill: parent
+        // As wide as the columns with the gap after each tile; the grid puts each tile at its
+        // cell's left in both directions, so the extra gap lies right of the content column.
+        x: (root.width - root.contentWidth) / 2
+        width: root.columns * cellWidth
+        height: parent.height
         visible: root.kind === 2
         model: root.cubit.visibleBooks
-        // The cells carry the gap after each tile; the last column's gap lies in the margin.
-        readonly property real sideMargin: (width - root.contentWidth) / 2
-        leftMargin: LayoutMirroring.enabled ? sideMargin - root.gap : sideMargin
-        rightMargin: LayoutMirroring.enabled ? sideMargin : sideMargin - root.gap
         topMargin: Theme.spacing.xxl
         bottomMargin: Theme.spacing.xxl
         cellWidth: root.tileWidth + root.gap
         cellHeight: root.tileWidth / 0.55 + root.gap
         boundsBehavior: Flickable.StopAtBounds
-        clip: true
         reuseItems: true
         cacheBuffer: Math.round(cellHeight)
-        ScrollBar.vertical: ScrollBar {}
+        // At the window's edge, not the grid's.
+        ScrollBar.vertical: ScrollBar {
+            parent: root
+            x: root.LayoutMirroring.enabled ? 0 : root.width - width
+            y: 0
+            height: root.height
+        }
 
         header: Item {
-            width: root.contentWidth
+            width: grid.width
             height: headerContent.implicitHeight + root.gap
 
             LibraryHeader {
                 id: headerContent
-                width: parent.width
+                width: root.contentWidth
                 bookCount: root.state.bookCount
                 syncedText: isNaN(root.state.lastSyncedAt.getTime())
                             ? "" : root.relativeTime(root.state.lastSyncedAt)

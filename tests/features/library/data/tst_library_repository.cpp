@@ -323,6 +323,45 @@ private Q_SLOTS:
         QCOMPARE(book->id, QStringLiteral("6"));
     }
 
+    // The cached list shows before the server answers, so it follows the device: a download
+    // finished or removed since the last load is in it (the sync time stays the server's),
+    // and a download cut off mid-way is not shown as running for ever.
+    void theCacheFollowsDownloadsBetweenLoads() {
+        QVERIFY(load().isSuccess());
+        const auto syncedAt = m_repository->lastSyncedAt();
+        const auto cachedStatus = [this](const QString& id) {
+            for (const BookEntity& book : m_cache->loadBooks(mona)) {
+                if (book.id == id) {
+                    return book.downloadStatus;
+                }
+            }
+            return BookDownloadStatus::failed;
+        };
+
+        QSignalSpy updates(m_repository.get(), &LibraryRepository::downloadUpdated);
+        m_repository->startDownload(QStringLiteral("2"));
+        QTRY_VERIFY_WITH_TIMEOUT(!updates.isEmpty() &&
+                                     updates.last().at(0).value<BookDownloadUpdate>().phase ==
+                                         BookDownloadPhase::completed,
+                                 20000);
+        QTRY_COMPARE(cachedStatus(QStringLiteral("2")), BookDownloadStatus::downloaded);
+        QCOMPARE(m_repository->lastSyncedAt(), syncedAt);
+
+        runTask(m_repository->removeDownload(QStringLiteral("2")));
+        QTRY_COMPARE(cachedStatus(QStringLiteral("2")), BookDownloadStatus::notDownloaded);
+        QCOMPARE(m_repository->lastSyncedAt(), syncedAt);
+
+        // A list cached while book 3 was downloading, read with no download running.
+        QList<BookEntity> books = m_cache->loadBooks(mona);
+        BookEntity::Changes downloading;
+        downloading.downloadStatus = BookDownloadStatus::downloading;
+        books[2] = books[2].copyWith(downloading);
+        runTask(m_cache->saveBooks(mona, books));
+        m_store.clear();
+        QCOMPARE(m_repository->peekCachedBooks().at(2).downloadStatus,
+                 BookDownloadStatus::notDownloaded);
+    }
+
     void damagedCacheIsIgnoredWhole_data() {
         QTest::addColumn<QString>("text");
         QTest::newRow("not JSON") << "[{";

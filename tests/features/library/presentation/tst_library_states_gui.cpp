@@ -332,11 +332,7 @@ private Q_SLOTS:
         QTRY_VERIFY(findItem("bookCard_2"));
         const QString badgeBeforeAnswer = badgeText("2");
         QVERIFY2(sinceSignIn.elapsed() < slowMs, "the server may have answered already");
-        // The cached list is written only by library loads and redemptions, so a download that
-        // finished after the last load is missing from it until the server answers: meanwhile
-        // the installed book offers its download again.
-        QEXPECT_FAIL("", "the library cache does not record downloads finished since the last load",
-                     Continue);
+        // The cached list follows downloads finished since the last load.
         QCOMPARE(badgeBeforeAnswer, QStringLiteral("Downloaded"));
 
         const auto result = awaitLibraryRequest();

@@ -44,19 +44,29 @@ QList<BookEntity> LibraryCacheDatasource::loadBooks(const QString& userId) const
     }
 }
 
-QCoro::Task<> LibraryCacheDatasource::saveBooks(QString userId, QList<BookEntity> books) {
+QString LibraryCacheDatasource::cacheText(const QList<BookEntity>& books) {
     Json array = Json::array();
     for (const BookEntity& book : books) {
         array.push_back(BookModel::toCacheJson(book));
     }
+    return JsonText::toQString(array.dump());
+}
+
+QCoro::Task<> LibraryCacheDatasource::saveBooks(QString userId, QList<BookEntity> books) {
     // The data source may not outlive the awaits below in a test; keep what is needed.
     auto storage = m_storage;
     auto clock = m_clock;
-    auto writeBooks = storage->setString(booksKey(userId), JsonText::toQString(array.dump()));
+    auto writeBooks = storage->setString(booksKey(userId), cacheText(books));
     co_await std::move(writeBooks);
     const QString now = clock().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
     auto writeTime = storage->setString(syncedAtKey(userId), now);
     co_await std::move(writeTime);
+}
+
+QCoro::Task<> LibraryCacheDatasource::updateBooks(QString userId, QList<BookEntity> books) {
+    auto storage = m_storage;
+    auto writeBooks = storage->setString(booksKey(userId), cacheText(books));
+    co_await std::move(writeBooks);
 }
 
 std::optional<QDateTime> LibraryCacheDatasource::lastSyncedAt(const QString& userId) const {

@@ -25,12 +25,16 @@ public:
     // The cache is used whole or not at all: any damage gives an empty list.
     [[nodiscard]] QList<BookEntity> loadBooks(const QString& userId) const;
     QCoro::Task<> saveBooks(QString userId, QList<BookEntity> books);
+    // Rewrites the list only, keeping the time of the last sync with the server.
+    QCoro::Task<> updateBooks(QString userId, QList<BookEntity> books);
     [[nodiscard]] std::optional<QDateTime> lastSyncedAt(const QString& userId) const;
 
     [[nodiscard]] static QString booksKey(const QString& userId);
     [[nodiscard]] static QString syncedAtKey(const QString& userId);
 
 private:
+    [[nodiscard]] static QString cacheText(const QList<BookEntity>& books);
+
     std::shared_ptr<LocalStorageService> m_storage;
     std::function<QDateTime()> m_clock;
 };

@@ -27,6 +27,10 @@ LibraryRepositoryImpl::LibraryRepositoryImpl(std::shared_ptr<LibraryRemoteDataso
     connect(m_downloads.get(), &BookAssetDownloadService::updated, this,
             [this](const BookDownloadUpdate& update) {
                 if (update.userId == currentUserId()) {
+                    if (update.phase == BookDownloadPhase::completed) {
+                        rememberDownloadState(update.userId, update.bookId,
+                                              BookDownloadStatus::downloaded);
+                    }
                     Q_EMIT downloadUpdated(update);
                 }
             });
@@ -69,7 +73,19 @@ QCoro::Task<> LibraryRepositoryImpl::runLoad(std::shared_ptr<LibraryLoadFlight> 
 
 QList<BookEntity> LibraryRepositoryImpl::peekCachedBooks() {
     if (m_store->isEmpty()) {
-        const QList<BookEntity> cached = m_cache->loadBooks(currentUserId());
+        const QString userId = currentUserId();
+        QList<BookEntity> cached = m_cache->loadBooks(userId);
+        // A download cached as running but without a job here was cut off (the program ended
+        // or the user signed out): shown as running it could never be tapped again. A saved
+        // partial download is resumed by the next load and reports its progress then.
+        for (BookEntity& book : cached) {
+            if (book.downloadStatus == BookDownloadStatus::downloading &&
+                !m_downloads->isDownloading(userId, book.id)) {
+                BookEntity::Changes changes;
+                changes.downloadStatus = BookDownloadStatus::notDownloaded;
+                book = book.copyWith(changes);
+            }
+        }
         if (!cached.isEmpty()) {
             m_store->replaceLibraryBooks(cached);
         }
@@ -223,9 +239,34 @@ void LibraryRepositoryImpl::startDownload(const QString& bookId) {
 }
 
 QCoro::Task<> LibraryRepositoryImpl::removeDownload(QString bookId) {
+    QPointer<LibraryRepositoryImpl> self(this);
     auto downloads = m_downloads;
-    auto removing = downloads->removeDownload(currentUserId(), bookId);
+    const QString userId = currentUserId();
+    auto removing = downloads->removeDownload(userId, bookId);
     co_await std::move(removing);
+    if (self) {
+        rememberDownloadState(userId, bookId, BookDownloadStatus::notDownloaded);
+    }
+}
+
+// The cached list shows before the server answers, so it follows downloads finished or removed
+// since the last load: otherwise an installed book would offer its download again meanwhile.
+void LibraryRepositoryImpl::rememberDownloadState(const QString& userId, const QString& bookId,
+                                                  BookDownloadStatus status) {
+    if (userId != currentUserId() || !m_store->find(bookId)) {
+        return;
+    }
+    QList<BookEntity> books = m_store->books();
+    for (BookEntity& book : books) {
+        if (book.id == bookId) {
+            BookEntity::Changes changes;
+            changes.downloadStatus = status;
+            changes.progressPercent = status == BookDownloadStatus::downloaded ? 1.0 : 0.0;
+            book = book.copyWith(changes);
+        }
+    }
+    auto saving = m_cache->updateBooks(userId, std::move(books));
+    Q_UNUSED(saving); // written in call order with every other store write
 }
 
 QList<BookDownloadUpdate> LibraryRepositoryImpl::activeDownloads() const {

@@ -53,6 +53,8 @@ private:
     QCoro::Task<> _reconcileBookVersions(QList<BookEntity> serverBooks);
     QCoro::Task<> _applyLocalDownloadState();
     void _resumeInterruptedDownloads();
+    void rememberDownloadState(const QString& userId, const QString& bookId,
+                               BookDownloadStatus status);
 
     std::shared_ptr<LibraryRemoteDatasource> m_remote;
     std::shared_ptr<LibraryCacheDatasource> m_cache;

@@ -20,6 +20,7 @@ AccessCodeCubit* LibraryCubitFactory::createAccessCodeCubit(QObject* owner) {
 }
 
 QString LibraryCubitFactory::currentUserId() const {
-    const auto& account = ServiceRegistry::instance().get<CurrentSessionService>()->currentAccount();
+    const auto& account =
+        ServiceRegistry::instance().get<CurrentSessionService>()->currentAccount();
     return account ? account->id : QStringLiteral("guest");
 }
