@@ -141,42 +141,47 @@ AppCard {
     }
 
     // A child of the card itself, not of its content, so that it sits above the card's tap area.
-    AppIconButton {
+    // Made only for downloaded books: a grid of many cards stays light.
+    Loader {
         id: deleteButton
-        objectName: "bookDeleteButton"
         parent: root
         z: 2
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         anchors.margins: root.padding - Theme.spacing.xs
-        visible: !root.locked && root.canRemove && root.book.status === "downloaded"
-        iconName: "delete"
-        tooltip: Texts.s.bookDeleteDownload
-        onClicked: root.removeRequested(root.book)
+        active: !root.locked && root.canRemove && root.book.status === "downloaded"
+        visible: active
+        sourceComponent: AppIconButton {
+            objectName: "bookDeleteButton"
+            iconName: "delete"
+            tooltip: Texts.s.bookDeleteDownload
+            onClicked: root.removeRequested(root.book)
+        }
     }
 
-    // Over the whole card while downloading; takes no input.
-    Item {
+    // Over the whole card while downloading; takes no input. Made only while downloading.
+    Loader {
         anchors.fill: parent
         anchors.margins: -root.padding
-        visible: root.book.status === "downloading"
+        active: root.book.status === "downloading"
         enabled: false
-
-        Rectangle {
-            anchors.top: parent.top
-            anchors.bottom: parent.bottom
-            anchors.left: parent.left
-            width: parent.width * Math.max(0, Math.min(1, root.book.progress))
-            color: Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.35)
-            radius: Theme.radius.md
-            Behavior on width {
-                NumberAnimation { duration: 300; easing.type: Easing.InOutCubic }
+        sourceComponent: Item {
+            Rectangle {
+                anchors.top: parent.top
+                anchors.bottom: parent.bottom
+                anchors.left: parent.left
+                width: parent.width * Math.max(0, Math.min(1, root.book.progress))
+                color: Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.35)
+                radius: Theme.radius.md
+                Behavior on width {
+                    NumberAnimation { duration: 300; easing.type: Easing.InOutCubic }
+                }
             }
-        }
-        BookDownloadJourney {
-            anchors.centerIn: parent
-            width: Math.min(parent.width - 2 * Theme.spacing.sm, implicitWidth)
-            book: root.book
+            BookDownloadJourney {
+                anchors.centerIn: parent
+                width: Math.min(parent.width - 2 * Theme.spacing.sm, implicitWidth)
+                book: root.book
+            }
         }
     }
 }
