@@ -22,7 +22,10 @@ Item {
     // LibraryState kinds: 0 initial, 1 loading, 2 success, 3 empty, 4 error.
     readonly property int kind: root.state.kind
 
-    Component.onCompleted: root.cubit.startLoad()
+    Component.onCompleted: {
+        root.takeTags()
+        root.cubit.startLoad()
+    }
     Component.onDestruction: root.cubit.close()
 
     // Moves the "Last synced" time on while the screen stays open.
@@ -75,6 +78,17 @@ Item {
     Connections {
         target: root.cubit.visibleBooks
         function onBookTurnedUnavailable() { Qt.callLater(unavailableDialog.show) }
+    }
+    // The chips are made again only when the tags really change, not on every download update.
+    property var tags: []
+    function takeTags() {
+        const tags = root.state.tags
+        if (JSON.stringify(tags) !== JSON.stringify(root.tags))
+            root.tags = tags
+    }
+    Connections {
+        target: root.cubit
+        function onStateChanged() { root.takeTags() }
     }
     RemoveDownloadDialog {
         id: removeDialog
@@ -209,7 +223,7 @@ Item {
                 bookCount: root.state.bookCount
                 syncedText: isNaN(root.state.lastSyncedAt.getTime())
                             ? "" : root.relativeTime(root.state.lastSyncedAt)
-                tags: root.state.tags
+                tags: root.tags
                 selectedTag: root.state.selectedTag
                 sort: root.state.sort
                 onAddCodeRequested: addCodeSheet.showSheet()
