@@ -132,9 +132,11 @@ AppCard {
             Item { Layout.fillWidth: true }
             // Keeps the row's room for the delete button, which lies above the card's own
             // tap area (see below).
+            // Only its width: the button is anchored to the card's corner, so a downloaded
+            // book's cover keeps the same size as the others.
             Item {
                 Layout.preferredWidth: deleteButton.width
-                Layout.preferredHeight: deleteButton.height
+                Layout.preferredHeight: 1
                 visible: deleteButton.visible
             }
         }
@@ -173,8 +175,11 @@ AppCard {
                 width: parent.width * Math.max(0, Math.min(1, root.book.progress))
                 color: Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.35)
                 radius: Theme.radius.md
+                // Progress arrives many times a second; an eased animation restarted on
+                // each one would never leave its slow start, so the fill follows smoothly
+                // instead, taking at most 300 ms to reach each new value.
                 Behavior on width {
-                    NumberAnimation { duration: 300; easing.type: Easing.InOutCubic }
+                    SmoothedAnimation { duration: 300; velocity: -1 }
                 }
             }
             BookDownloadJourney {

@@ -17,6 +17,12 @@ AppBottomSheet {
         root.cubit = LibraryCubitFactory.createAccessCodeCubit(root)
         codeField.text = ""
         root.show()
+        // Ready to type the code at once; Enter unlocks.
+        codeField.focusField()
+    }
+    function submit() {
+        if (codeField.text.trim().length > 0 && root.cubit)
+            root.cubit.startRedeem(codeField.text)
     }
 
     objectName: "addBookCodeSheet"
@@ -65,6 +71,7 @@ AppBottomSheet {
             label: Texts.s.accessCodeLabel
             hint: Texts.s.accessCodeHint
             leadingIconName: "key"
+            onAccepted: root.submit()
             errorText: root.cubit && root.cubit.state.kind === 3 /* error */
                 ? Texts.current.errorStateText(root.cubit.state.errorKind,
                                                root.cubit.state.errorMessage)
@@ -76,7 +83,7 @@ AppBottomSheet {
             text: Texts.s.accessCodeUnlock
             hasAction: codeField.text.trim().length > 0
             loading: root.cubit !== null && root.cubit.state.kind === 1 /* submitting */
-            onClicked: root.cubit.startRedeem(codeField.text)
+            onClicked: root.submit()
         }
     }
 }

@@ -143,6 +143,19 @@ private Q_SLOTS:
         QTRY_VERIFY(findItem("bookCard_5") != nullptr);
         QTRY_COMPARE(findItem("libraryCount")->property("text").toString(),
                      QStringLiteral("5 books in your library"));
+
+        // From the keyboard alone: the sheet opens ready for the code, Enter unlocks, and a
+        // wrong code keeps the sheet open with the server's message.
+        clickItem(findItem("libraryAddCode"));
+        QTRY_VERIFY(findItem("accessCodeField") != nullptr);
+        for (const char c : QByteArrayLiteral("TMB-NOPE-0000")) {
+            QTest::keyClick(m_window, c);
+        }
+        QTest::keyClick(m_window, Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(findItem("accessCodeField")->property("errorText").toString(),
+                                  QStringLiteral("Invalid access code."), 10000);
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        QTRY_VERIFY(findItem("accessCodeField") == nullptr);
     }
 
     void aRunningDownloadShowsItsJourneyAndAnUnavailableBookItsDialog() {
