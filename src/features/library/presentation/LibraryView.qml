@@ -243,6 +243,9 @@ Item {
         }
 
         delegate: BookCard {
+            required property int index
+            // A card reached with Tab is scrolled into view.
+            onActiveFocusChanged: if (activeFocus) grid.positionViewAtIndex(index, GridView.Contain)
             width: root.tileWidth
             height: root.tileWidth / 0.55
             canRemove: true
