@@ -244,12 +244,15 @@ private Q_SLOTS:
 
         // The button's frame, the painted part of the title (not its whole width), nothing for
         // the empty spacer.
-        QTRY_VERIFY(!shapes().isEmpty());
         const QRectF buttonBox = boxIn(button);
-        QVERIFY(std::any_of(shapes().cbegin(), shapes().cend(), [&](const QRectF& rect) {
-            return qAbs(rect.left() - buttonBox.left()) < 1 &&
-                   qAbs(rect.width() - buttonBox.width()) < 1;
-        }));
+        const auto hasButtonFrame = [&] {
+            const QList<QRectF> drawn = shapes();
+            return std::any_of(drawn.cbegin(), drawn.cend(), [&](const QRectF& rect) {
+                return qAbs(rect.left() - buttonBox.left()) < 1 &&
+                       qAbs(rect.width() - buttonBox.width()) < 1;
+            });
+        };
+        QTRY_VERIFY(hasButtonFrame());
         QCOMPARE(titleShape().width(), title->property("contentWidth").toReal());
         QVERIFY(titleShape().width() < title->width() / 2);
         for (const QRectF& rect : shapes()) {

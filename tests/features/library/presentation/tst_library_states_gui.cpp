@@ -153,7 +153,6 @@ private Q_SLOTS:
         QQuickItem* placeholderCard = m_app->findItem("bookCard_placeholder0");
         QVERIFY(placeholderCard);
         m_app->click(placeholderCard);
-        QEXPECT_FAIL("", "a placeholder card answers a tap with the no-content dialog", Continue);
         QVERIFY(!noContentDialogShown());
         if (noContentDialogShown()) {
             QTest::keyClick(m_app->window(), Qt::Key_Escape);
@@ -174,8 +173,6 @@ private Q_SLOTS:
             QTest::keyClick(m_app->window(), Qt::Key_Down);
             QTest::keyClick(m_app->window(), Qt::Key_Return);
         }
-        QEXPECT_FAIL("", "the sort stays live under the skeleton and ends it with an empty list",
-                     Continue);
         QVERIFY(loading->property("active").toBool());
         QVERIFY2(!findItem("bookCard_1"), "the books came before the checks of the skeleton");
 
