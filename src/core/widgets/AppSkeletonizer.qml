@@ -4,16 +4,16 @@ import Tallowmere.Kit
 
 // Shows its content as a loading skeleton while `active`: the content keeps its layout but is
 // hidden, takes no pointer or keyboard input and is kept from assistive technology, which hears
-// `label` instead. In its place, every drawn piece of the content (the painted part of a text,
+// `label` instead (the root, a SkeletonFrame, answers for itself and shows no children). In its place, every drawn piece of the content (the painted part of a text,
 // the box of a rectangle or image) is a rounded shape in on-surface at 10 %, with a lighter band
-// (4 %) sweeping across over 1500 ms, against the reading direction in right-to-left layouts;
+// (4 %) sweeping across over 1500 ms, mirrored in right-to-left layouts;
 // still while motion is reduced. Boxes that hold other shapes, such as a card's face, are drawn
 // fainter so that the lines inside them show.
-Item {
+SkeletonFrame {
     id: root
 
-    property bool active: true
-    property string label: Texts.s.loading
+    label: Texts.s.loading
+    contentHolder: body
     default property alias content: body.data
     // The shapes drawn now ({x, y, width, height, radius, text, backdrop}, in the skeleton's
     // coordinates).
@@ -22,6 +22,7 @@ Item {
 
     implicitWidth: body.childrenRect.width
     implicitHeight: body.childrenRect.height
+    // Makes the frame a member of the accessibility tree (the frame answers the same itself).
     Accessible.role: root.active ? Accessible.Animation : Accessible.Pane
     Accessible.name: root.active ? root.label : ""
 

@@ -1,6 +1,7 @@
 #include "core/theme/kit_setup.h"
 #include "core/theme/texts_model.h"
 
+#include <QAccessible>
 #include <QColor>
 #include <QFontDatabase>
 #include <QQmlApplicationEngine>
@@ -11,6 +12,7 @@
 #include <QtQml/QQmlExtensionPlugin>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 Q_IMPORT_QML_PLUGIN(TallowmereKitPlugin)
@@ -242,6 +244,27 @@ private Q_SLOTS:
         QTest::keyClick(m_window, Qt::Key_Space);
         QCOMPARE(m_window->property("skeletonPresses").toInt(), 0);
 
+        // Assistive technology hears the label and cannot reach the placeholders.
+        const auto reachable = [skeleton] {
+            QStringList names;
+            const std::function<void(QAccessibleInterface*)> walk =
+                [&](QAccessibleInterface* node) {
+                    for (int i = 0; node && i < node->childCount(); ++i) {
+                        QAccessibleInterface* child = node->child(i);
+                        if (child) {
+                            names.append(child->text(QAccessible::Name));
+                            walk(child);
+                        }
+                    }
+                };
+            walk(QAccessible::queryAccessibleInterface(skeleton));
+            return names;
+        };
+        QAccessibleInterface* announced = QAccessible::queryAccessibleInterface(skeleton);
+        QVERIFY(announced);
+        QCOMPARE(announced->text(QAccessible::Name), QStringLiteral("Loading form"));
+        QCOMPARE(reachable(), QStringList());
+
         // The button's frame, the painted part of the title (not its whole width), nothing for
         // the empty spacer.
         const QRectF buttonBox = boxIn(button);
@@ -279,6 +302,8 @@ private Q_SLOTS:
         QTRY_VERIFY(shapes().isEmpty());
         QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, centre);
         QCOMPARE(m_window->property("skeletonPresses").toInt(), 1);
+        QCOMPARE(announced->text(QAccessible::Name), QString());
+        QVERIFY(reachable().contains(QStringLiteral("Go")));
     }
 
     // A tappable card lifts by 2 units under the pointer: animated, or at once with reduced motion.
