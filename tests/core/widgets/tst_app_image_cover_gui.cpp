@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -24,7 +25,8 @@ Q_IMPORT_QML_PLUGIN(TallowmereKitPlugin)
 
 namespace {
 
-// A cover server that counts requests: "/cover.png" is a small PNG, anything else is 404.
+// A cover server that counts requests: "/cover.png" is a small PNG, "/held.png" the same PNG
+// once `release()` is called, anything else is 404.
 class CoverServer : public QObject {
 public:
     CoverServer() {
@@ -46,6 +48,14 @@ public:
         return QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path);
     }
     [[nodiscard]] QByteArray png() const { return m_png; }
+    void release() {
+        for (const QPointer<QTcpSocket>& socket : std::as_const(m_held)) {
+            if (socket) {
+                reply(socket, true);
+            }
+        }
+        m_held.clear();
+    }
     int requests = 0;
 
 private:
@@ -56,8 +66,16 @@ private:
             return;
         }
         ++requests;
+        const bool held = pending.startsWith("GET /held.png ");
         const bool found = pending.startsWith("GET /cover.png ");
         pending.clear();
+        if (held) {
+            m_held.append(socket);
+        } else {
+            reply(socket, found);
+        }
+    }
+    void reply(QTcpSocket* socket, bool found) {
         const QByteArray body = found ? m_png : QByteArray("missing");
         socket->write((found ? "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\n"
                              : "HTTP/1.1 404 Not Found\r\nContent-Type: text/plain\r\n") +
@@ -68,6 +86,7 @@ private:
     QTcpServer m_server;
     QByteArray m_png;
     QHash<QTcpSocket*, QByteArray> m_pending;
+    QList<QPointer<QTcpSocket>> m_held;
 };
 
 const QByteArray scene = R"(
@@ -204,6 +223,26 @@ private Q_SLOTS:
         QQuickItem* image = show("u1", "/cover.png");
         QTRY_COMPARE(shownSource(image), m_server->url("/cover.png"));
         QTRY_COMPARE(image->property("status").toInt(), 1);
+    }
+
+    // An answer that comes after the inputs changed, or after the image is gone, is dropped.
+    void lateAnswerIsDropped() {
+        QQuickItem* image = show("u1", "/held.png");
+        QTRY_COMPARE(m_server->requests, 2); // the cache's fetch and the network image
+        m_window->setProperty("userId", QString());
+        QCOMPARE(shownSource(image), m_server->url("/held.png"));
+        m_server->release();
+        QTRY_VERIFY(QFile::exists(cacheFile("u1", "/held.png")));
+        QTRY_COMPARE(image->property("status").toInt(), 1);
+        QCOMPARE(shownSource(image), m_server->url("/held.png"));
+
+        // Another user: that user's copy is fetched, and the image goes away meanwhile.
+        m_window->setProperty("userId", QStringLiteral("u2"));
+        QTRY_COMPARE(m_server->requests, 3);
+        m_window->setProperty("shown", false);
+        m_server->release();
+        QTRY_VERIFY(
+            QFile::exists(CoverCacheService::cacheFileFor("u2", "7", m_server->url("/held.png"))));
     }
 
     // Without a user id, or without the service, the cache is never asked.
