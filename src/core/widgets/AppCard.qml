@@ -9,7 +9,8 @@ Item {
     property bool tappable: false
     property real padding: Theme.spacing.lg
     property color color: Theme.surface
-    readonly property bool hovered: hoverArea.containsMouse
+    // Hover reaches disabled items too (for tooltips); a disabled card does not react to it.
+    readonly property bool hovered: hoverArea.containsMouse && root.enabled
     readonly property real lift: root.tappable && root.hovered ? Theme.px(2) : 0
     default property alias content: body.data
     signal clicked()
@@ -71,7 +72,7 @@ Item {
         anchors.fill: parent
         hoverEnabled: true
         enabled: root.tappable
-        cursorShape: root.tappable ? Qt.PointingHandCursor : Qt.ArrowCursor
+        cursorShape: root.tappable && root.enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
         onClicked: root.clicked()
     }
 }

@@ -2,28 +2,54 @@ import QtQuick
 import Tallowmere.Kit
 
 // An image from a URL: a placeholder (image icon on the highest surface container) while it
-// loads, the broken-image icon when it fails. `cacheKey` is reserved for the cover cache, which
-// will resolve it to a local file before falling back to `source`.
+// loads, the broken-image icon when it fails. Given `cacheUserId` and `cacheKey` (a book id), it
+// shows the device's copy of the cover from the cover cache, and the network address while that
+// copy is being fetched, when there is none, or when the copy cannot be decoded. Without a user
+// id, or without a registered cover cache, it shows the network address.
 Item {
     id: root
 
     property url source
     property string cacheKey
+    property string cacheUserId
     property int fillMode: Image.PreserveAspectCrop
     property real radius: 0
     readonly property int status: image.status
+    // What the image shows now: the cached file (a file: URL) or the network address.
+    readonly property url shownSource: image.source
 
     clip: true
 
+    CoverFileRequest {
+        id: cover
+        userId: root.cacheUserId
+        bookId: root.cacheKey
+        url: root.source
+    }
+
+    // Set once the cache has been asked, so that a cover already on the device never starts a
+    // network request first.
+    property bool _asked: false
+    // The cached file that failed to decode, so the network address stands in for it.
+    property string _brokenFile: ""
+    readonly property bool _useFile: cover.localSource.toString() !== ""
+                                     && cover.localSource.toString() !== root._brokenFile
+    Component.onCompleted: root._asked = true
+
     Image {
         id: image
+        objectName: "appImage"
         anchors.fill: parent
-        source: root.source
+        source: !root._asked ? "" : root._useFile ? cover.localSource : root.source
         fillMode: root.fillMode
         asynchronous: true
         cache: true
         smooth: true
         visible: status === Image.Ready
+        onStatusChanged: {
+            if (status === Image.Error && root._useFile && source === cover.localSource)
+                root._brokenFile = cover.localSource.toString()
+        }
     }
 
     Rectangle {
@@ -33,6 +59,7 @@ Item {
         radius: root.radius
 
         AppIcon {
+            objectName: "appImagePlaceholder"
             anchors.centerIn: parent
             name: image.status === Image.Error || (image.status === Image.Null && root.source.toString() !== "")
                   ? "broken_image" : "image"

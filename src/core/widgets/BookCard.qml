@@ -16,6 +16,8 @@ AppCard {
     property bool lockNotDownloaded: false
     // Shown when the book turns unavailable; the caller passes its one dialog.
     property var contentUnavailableDialog: null
+    // The signed-in user's id: covers then come from that user's cover cache on the device.
+    property string coverUserId: ""
 
     signal openRequested(var book)
     signal downloadRequested(var book)
@@ -77,6 +79,7 @@ AppCard {
                 visible: root.book.hasCoverImage
                 source: root.book.coverUrl
                 cacheKey: root.book.id
+                cacheUserId: root.coverUserId
                 fillMode: Image.PreserveAspectFit
                 radius: Theme.radius.sm
             }

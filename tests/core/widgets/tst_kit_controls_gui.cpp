@@ -1,6 +1,7 @@
 #include "core/theme/kit_setup.h"
 #include "core/theme/texts_model.h"
 
+#include <QAccessible>
 #include <QColor>
 #include <QFontDatabase>
 #include <QQmlApplicationEngine>
@@ -10,6 +11,8 @@
 #include <QTest>
 #include <QtQml/QQmlExtensionPlugin>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 
 Q_IMPORT_QML_PLUGIN(TallowmereKitPlugin)
@@ -44,6 +47,23 @@ Window {
         objectName: "skeleton"
         x: 20; y: 120; width: 200; height: 40
         AppText { text: "Hidden while loading" }
+    }
+    property int skeletonPresses: 0
+    AppSkeletonizer {
+        objectName: "formSkeleton"
+        x: 20; y: 180; width: 260; height: 200
+        label: "Loading form"
+        Column {
+            AppText { objectName: "skeletonTitle"; width: 240; text: "Title" }
+            // Draws nothing, so no shape: a slab here would hide the page's shape.
+            Item { objectName: "skeletonSpacer"; width: 240; height: 40 }
+            Rectangle { visible: false; width: 240; height: 20; color: "red" }
+            AppButton {
+                objectName: "skeletonButton"
+                text: "Go"
+                onClicked: win.skeletonPresses++
+            }
+        }
     }
     AppDialog {
         objectName: "dialog"
@@ -178,12 +198,112 @@ private Q_SLOTS:
 
     void reducedMotionStillsTheSkeleton() {
         QObject* theme = singleton("theme");
-        QQuickItem* band = item("skeleton")->findChild<QQuickItem*>("shimmerBand");
-        QVERIFY(band);
-        QVERIFY(band->isVisible());
+        QQuickItem* skeleton = item("skeleton");
+        QVERIFY(skeleton->property("shimmering").toBool());
         theme->setProperty("reducedMotion", true);
-        QVERIFY(!band->isVisible());
+        QVERIFY(!skeleton->property("shimmering").toBool());
         theme->setProperty("reducedMotion", false);
+        QVERIFY(skeleton->property("shimmering").toBool());
+        skeleton->setProperty("active", false);
+        QVERIFY(!skeleton->property("shimmering").toBool());
+    }
+
+    // While loading, the content is drawn as shapes and is not live; afterwards it is again.
+    void skeletonTakesNoInputAndOutlinesItsContent() {
+        QQuickItem* skeleton = item("formSkeleton");
+        QQuickItem* button = item("skeletonButton");
+        QQuickItem* title = item("skeletonTitle");
+        QQuickItem* spacer = item("skeletonSpacer");
+        QVERIFY(skeleton && button && title && spacer);
+        const auto boxIn = [skeleton](QQuickItem* child) {
+            return child->mapRectToItem(skeleton, QRectF(0, 0, child->width(), child->height()));
+        };
+        const auto shapes = [skeleton] {
+            QList<QRectF> rects;
+            for (const QVariant& shape : skeleton->property("shapes").toList()) {
+                const QVariantMap map = shape.toMap();
+                rects.append(QRectF(map["x"].toReal(), map["y"].toReal(), map["width"].toReal(),
+                                    map["height"].toReal()));
+            }
+            return rects;
+        };
+        const auto titleShape = [&]() -> QRectF {
+            const QRectF box = boxIn(title);
+            for (const QRectF& rect : shapes()) {
+                if (box.contains(rect)) {
+                    return rect;
+                }
+            }
+            return {};
+        };
+
+        const QPoint centre = button->mapToScene(QPointF(button->width() / 2, 10)).toPoint();
+        QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, centre);
+        button->forceActiveFocus();
+        QVERIFY(!button->hasActiveFocus());
+        QTest::keyClick(m_window, Qt::Key_Space);
+        QCOMPARE(m_window->property("skeletonPresses").toInt(), 0);
+
+        // Assistive technology hears the label and cannot reach the placeholders.
+        const auto reachable = [skeleton] {
+            QStringList names;
+            const std::function<void(QAccessibleInterface*)> walk =
+                [&](QAccessibleInterface* node) {
+                    for (int i = 0; node && i < node->childCount(); ++i) {
+                        QAccessibleInterface* child = node->child(i);
+                        if (child) {
+                            names.append(child->text(QAccessible::Name));
+                            walk(child);
+                        }
+                    }
+                };
+            walk(QAccessible::queryAccessibleInterface(skeleton));
+            return names;
+        };
+        QAccessibleInterface* announced = QAccessible::queryAccessibleInterface(skeleton);
+        QVERIFY(announced);
+        QCOMPARE(announced->text(QAccessible::Name), QStringLiteral("Loading form"));
+        QCOMPARE(reachable(), QStringList());
+
+        // The button's frame, the painted part of the title (not its whole width), nothing for
+        // the empty spacer.
+        const QRectF buttonBox = boxIn(button);
+        const auto hasButtonFrame = [&] {
+            const QList<QRectF> drawn = shapes();
+            return std::any_of(drawn.cbegin(), drawn.cend(), [&](const QRectF& rect) {
+                return qAbs(rect.left() - buttonBox.left()) < 1 &&
+                       qAbs(rect.width() - buttonBox.width()) < 1;
+            });
+        };
+        QTRY_VERIFY(hasButtonFrame());
+        QCOMPARE(titleShape().width(), title->property("contentWidth").toReal());
+        QVERIFY(titleShape().width() < title->width() / 2);
+        for (const QRectF& rect : shapes()) {
+            QVERIFY(!rect.intersects(boxIn(spacer).adjusted(0, 1, 0, -1)));
+        }
+        // Drawn: a tint on the title's shape, the plain window in the spacer.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                const QImage frame = m_window->grabWindow();
+                const QPointF inTitle =
+                    skeleton->mapToScene(titleShape().center()) * frame.devicePixelRatio();
+                const QPointF inSpacer =
+                    skeleton->mapToScene(boxIn(spacer).center()) * frame.devicePixelRatio();
+                return frame.pixelColor(inTitle.toPoint()) != QColor(Qt::white) &&
+                       frame.pixelColor(inSpacer.toPoint()) == QColor(Qt::white);
+            }(),
+            2000);
+
+        // A longer title moves the shape's end with it.
+        title->setProperty("text", QStringLiteral("A much longer title"));
+        QTRY_COMPARE(titleShape().width(), title->property("contentWidth").toReal());
+
+        skeleton->setProperty("active", false);
+        QTRY_VERIFY(shapes().isEmpty());
+        QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, centre);
+        QCOMPARE(m_window->property("skeletonPresses").toInt(), 1);
+        QCOMPARE(announced->text(QAccessible::Name), QString());
+        QVERIFY(reachable().contains(QStringLiteral("Go")));
     }
 
     // A tappable card lifts by 2 units under the pointer: animated, or at once with reduced motion.

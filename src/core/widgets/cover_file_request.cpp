@@ -1,0 +1,89 @@
+#include "core/widgets/cover_file_request.h"
+
+#include "core/di/service_registry.h"
+#include "core/services/covers/cover_cache_service.h"
+
+#include <QPointer>
+
+CoverFileRequest::CoverFileRequest(QObject* parent)
+    : QObject(parent) {}
+
+void CoverFileRequest::setUserId(const QString& userId) {
+    if (m_userId == userId) {
+        return;
+    }
+    m_userId = userId;
+    Q_EMIT userIdChanged();
+    restart();
+}
+
+void CoverFileRequest::setBookId(const QString& bookId) {
+    if (m_bookId == bookId) {
+        return;
+    }
+    m_bookId = bookId;
+    Q_EMIT bookIdChanged();
+    restart();
+}
+
+void CoverFileRequest::setUrl(const QUrl& url) {
+    if (m_url == url) {
+        return;
+    }
+    m_url = url;
+    Q_EMIT urlChanged();
+    restart();
+}
+
+void CoverFileRequest::classBegin() {
+    m_complete = false;
+}
+
+void CoverFileRequest::componentComplete() {
+    m_complete = true;
+    restart();
+}
+
+void CoverFileRequest::restart() {
+    if (!m_complete) {
+        return;
+    }
+    const quint64 generation = ++m_generation;
+    const bool wasPending = m_pending;
+    const bool hadFile = !m_localSource.isEmpty();
+    m_localSource.clear();
+    auto& registry = ServiceRegistry::instance();
+    m_pending = !m_userId.isEmpty() && !m_bookId.isEmpty() && !m_url.isEmpty() &&
+                registry.isRegistered<CoverCacheService>();
+    if (wasPending != m_pending || hadFile) {
+        Q_EMIT answerChanged();
+    }
+    if (m_pending) {
+        // A file already cached answers before this returns.
+        ask(generation, m_userId, m_bookId, m_url.toString());
+    }
+}
+
+QCoro::Task<> CoverFileRequest::ask(quint64 generation, QString userId, QString bookId,
+                                    QString url) {
+    QPointer<CoverFileRequest> self(this);
+    std::optional<QString> path;
+    try {
+        auto service = ServiceRegistry::instance().get<CoverCacheService>();
+        auto caching = service->ensureCached(std::move(userId), std::move(bookId), std::move(url));
+        path = co_await std::move(caching);
+    } catch (...) {
+        // The cache never fails its caller; the network image stands in.
+        path.reset();
+    }
+    if (self.isNull() || self->m_generation != generation) {
+        co_return;
+    }
+    self->answer(path);
+}
+
+void CoverFileRequest::answer(const std::optional<QString>& path) {
+    m_pending = false;
+    m_localSource = path ? QUrl::fromLocalFile(*path) : QUrl();
+    Q_EMIT answerChanged();
+}
