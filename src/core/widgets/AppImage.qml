@@ -42,6 +42,8 @@ Item {
         anchors.fill: parent
         source: !root._asked ? "" : root._useFile ? cover.localSource : root.source
         fillMode: root.fillMode
+        // Decoded at the size shown, not the file's: a grid of covers stays light.
+        sourceSize.width: root.width > 0 ? Math.ceil(root.width * Screen.devicePixelRatio) : 0
         asynchronous: true
         cache: true
         smooth: true

@@ -74,20 +74,27 @@ AppCard {
             Layout.preferredHeight: width * 4 / 3
             Layout.maximumHeight: width * 4 / 3
 
-            AppImage {
+            // Only the one that shows is made.
+            Loader {
                 anchors.fill: parent
-                visible: root.book.hasCoverImage
-                source: root.book.coverUrl
-                cacheKey: root.book.id
-                cacheUserId: root.coverUserId
-                fillMode: Image.PreserveAspectFit
-                radius: Theme.radius.sm
+                sourceComponent: root.book.hasCoverImage ? coverImage : generatedCover
             }
-            BookCoverThumbnail {
-                anchors.fill: parent
-                visible: !root.book.hasCoverImage
-                coverColor: root.book.coverColor
-                iconSize: Theme.px(32)
+            Component {
+                id: coverImage
+                AppImage {
+                    source: root.book.coverUrl
+                    cacheKey: root.book.id
+                    cacheUserId: root.coverUserId
+                    fillMode: Image.PreserveAspectFit
+                    radius: Theme.radius.sm
+                }
+            }
+            Component {
+                id: generatedCover
+                BookCoverThumbnail {
+                    coverColor: root.book.coverColor
+                    iconSize: Theme.px(32)
+                }
             }
         }
         AppText {

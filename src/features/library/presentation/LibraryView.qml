@@ -249,6 +249,7 @@ Item {
             width: root.tileWidth
             height: root.tileWidth / 0.55
             canRemove: true
+            coverUserId: root.userId
             onOpenRequested: (book) => root.openBook(book)
             onDownloadRequested: (book) => root.downloadOrRead(book)
             onRetryRequested: (book) => root.retry(book)
