@@ -5,6 +5,8 @@
 #include "support/test_support.h"
 
 #include <QGuiApplication>
+#include <QPointer>
+#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
@@ -137,6 +139,45 @@ private Q_SLOTS:
         runTask(controller.dispose());
         QCOMPARE(closed.count(), 1);
         QVERIFY(!controller.view());
+    }
+
+    // The view belongs to its controller, not to the item showing it: after that item and its
+    // QML context are gone, the page still navigates under the content policy, and the engine's
+    // calls into the view find a living QML engine, until the controller disposes of it.
+    void theViewOutlivesTheItemThatShowedIt() {
+        BookFixture book;
+        QQuickView window;
+        window.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        window.resize(900, 700);
+        QQmlComponent hostComponent(window.engine());
+        hostComponent.setData("import QtQuick\nItem { width: 900; height: 700 }\n", QUrl());
+        std::unique_ptr<QQuickItem> host(qobject_cast<QQuickItem*>(hostComponent.create()));
+        QVERIFY2(host, qPrintable(hostComponent.errorString()));
+        host->setParentItem(window.contentItem());
+        window.show();
+
+        auto platform = WebEngineReaderWebViewController::systemPlatform();
+        platform.openExternal = [](const QUrl&) {};
+        WebEngineReaderWebViewController controller(platform);
+        QList<QVariantMap> messages;
+        connect(&controller, &ReaderWebViewController::messageReceived, this,
+                [&messages](const QVariantMap& message) { messages << message; });
+        runTask(controller.initialize());
+        runTask(controller.loadLocalFile(book.indexPath()));
+        controller.buildView(host.get());
+        QVERIFY(controller.view());
+        QTRY_VERIFY_WITH_TIMEOUT(!messages.isEmpty(), slow);
+
+        host.reset();
+        QPointer<QQuickItem> view = controller.view();
+        QVERIFY(view);
+        runTask(controller.executeScript(QStringLiteral("location.href = 'file:///etc/hostname'")));
+        runTask(controller.executeScript(QStringLiteral("location.href = 'index.html?again'")));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            view->property("url").toString().endsWith(QStringLiteral("/index.html?again")), slow);
+
+        runTask(controller.dispose());
+        QVERIFY(!view);
     }
 };
 

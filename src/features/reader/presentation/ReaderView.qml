@@ -117,4 +117,8 @@ FocusScope {
         root.forceActiveFocus();
         session.openBook(root.bookId);
     }
+    // Leaving the reader takes the book's web view down at once, while the screen is still whole,
+    // not whenever its items are finally deleted: a page left running keeps loading and
+    // navigating meanwhile.
+    Component.onDestruction: session.close()
 }

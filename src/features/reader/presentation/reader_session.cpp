@@ -58,3 +58,6 @@ void ReaderSession::saveBookmark() {
 void ReaderSession::openExternally() {
     detach(m_cubit->openExternally());
 }
+void ReaderSession::close() {
+    detach(m_cubit->close());
+}

@@ -8,7 +8,7 @@
 #include <memory>
 
 // The reader screen's hold on its ReaderCubit: takes a new one from the registry when created,
-// runs its operations for QML and closes it when the screen goes away.
+// runs its operations for QML and closes it when the screen goes away (or earlier, on close()).
 class ReaderSession : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -33,6 +33,9 @@ public:
     Q_INVOKABLE void toggleFullscreen();
     Q_INVOKABLE void saveBookmark();
     Q_INVOKABLE void openExternally();
+    // Closes the cubit and with it the book's web view; the screen calls it as it goes, while
+    // its QML context is still whole. Later calls do nothing.
+    Q_INVOKABLE void close();
 
 private:
     std::unique_ptr<ReaderCubit> m_cubit;

@@ -314,11 +314,14 @@ void WebEngineReaderWebViewController::buildView(QQuickItem* container) {
         return;
     }
     QQmlComponent component(engine, QUrl(surfaceSource));
+    // The view's context hangs off the engine's root, not off the screen that shows it: the web
+    // engine calls into the view's QML engine (navigation requests, script results) until the
+    // view is deleted, and a screen's context is torn down before its items are.
     QObject* object = component.createWithInitialProperties(
         {{QStringLiteral("hooks"), QVariant::fromValue<QObject*>(m_hooks)},
          {QStringLiteral("bridge"), QVariant::fromValue<QObject*>(m_channel)},
          {QStringLiteral("profile"), QVariant::fromValue<QObject*>(m_profile)}},
-        qmlContext(container));
+        engine->rootContext());
     m_view = qobject_cast<QQuickItem*>(object);
     if (!m_view) {
         log(QStringLiteral("Web view surface failed: ") + component.errorString());
@@ -356,12 +359,19 @@ QCoro::Task<> WebEngineReaderWebViewController::dispose() {
         m_channel->onInvalid = nullptr;
     }
     Q_EMIT closed();
-    // The page goes before its profile.
-    if (m_view) {
-        m_view->setVisible(false);
-        m_view->setParentItem(nullptr);
-        m_view->deleteLater();
+    // The page goes before its profile, and now, while whoever shows it is still whole: a view
+    // left for later keeps loading and navigating on its own. Only from inside one of the view's
+    // own handlers does it wait for the event loop.
+    if (QQuickItem* view = m_view) {
         m_view = nullptr;
+        QMetaObject::invokeMethod(view, "stop");
+        view->setVisible(false);
+        view->setParentItem(nullptr);
+        if (m_hooks && m_hooks->isInsideCall()) {
+            view->deleteLater();
+        } else {
+            delete view;
+        }
     }
     if (m_profile) {
         m_profile->deleteLater();

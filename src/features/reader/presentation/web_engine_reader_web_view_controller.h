@@ -58,28 +58,58 @@ public:
     std::function<bool(const QUrl&, bool, int)> onNavigation;
     std::function<void(const QUrl&, bool)> onNewWindow;
 
+    // True while one of the view's handlers is calling in: the view is on the stack then.
+    [[nodiscard]] bool isInsideCall() const { return m_depth > 0; }
+
     Q_INVOKABLE void loadingChanged(int status, const QString& errorString, int errorCode) {
+        const Call call(this);
         if (onLoading) {
             onLoading(status, errorString, errorCode);
         }
     }
     Q_INVOKABLE void urlChanged(const QUrl& url) {
+        const Call call(this);
         if (onUrl) {
             onUrl(url);
         }
     }
     Q_INVOKABLE bool allowNavigation(const QUrl& url, bool mainFrame, int type) {
+        const Call call(this);
         return onNavigation ? onNavigation(url, mainFrame, type) : false;
     }
     Q_INVOKABLE void newWindowRequested(const QUrl& url, bool userInitiated) {
+        const Call call(this);
         if (onNewWindow) {
             onNewWindow(url, userInitiated);
         }
     }
-    Q_INVOKABLE void scriptDone(int id) { Q_EMIT scriptFinished(id); }
+    Q_INVOKABLE void scriptDone(int id) {
+        const Call call(this);
+        Q_EMIT scriptFinished(id);
+    }
 
 Q_SIGNALS:
     void scriptFinished(int id);
+
+private:
+    class Call {
+    public:
+        explicit Call(ReaderSurfaceHooks* hooks)
+            : m_hooks(hooks) {
+            ++m_hooks->m_depth;
+        }
+        ~Call() {
+            if (m_hooks) {
+                --m_hooks->m_depth;
+            }
+        }
+        Call(const Call&) = delete;
+        Call& operator=(const Call&) = delete;
+
+    private:
+        QPointer<ReaderSurfaceHooks> m_hooks;
+    };
+    int m_depth = 0;
 };
 
 // Refuses every request the book's content policy does not allow (files outside the book's
