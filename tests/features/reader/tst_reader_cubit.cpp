@@ -3,6 +3,7 @@
 #include "core/services/window_service.h"
 #include "features/reader/domain/usecases/get_book_content_usecase.h"
 #include "features/reader/presentation/reader_cubit.h"
+#include "reader_test_fakes.h"
 #include "support/test_support.h"
 
 #include <QSignalSpy>
@@ -15,10 +16,6 @@ using Kind = NetworkStatusSource::ConnectionKind;
 using namespace std::chrono_literals;
 
 namespace {
-
-QCoro::Task<bool> unreachable() {
-    co_return false;
-}
 
 class FakeController : public ReaderWebViewController {
 public:
@@ -85,36 +82,6 @@ public:
     }
 };
 
-class FakeRepository : public ReaderRepository {
-public:
-    QList<std::tuple<QString, int, int>> saved;
-    QCoro::Task<std::optional<BookEntity>> getBook(QString) override { co_return std::nullopt; }
-    QCoro::Task<std::optional<int>> getLastPage(QString) override { co_return std::nullopt; }
-    QCoro::Task<std::optional<QString>> getLocalContentPath(QString) override {
-        co_return std::nullopt;
-    }
-    QCoro::Task<int> getTotalPages() override { co_return 1; }
-    QCoro::Task<QList<ReaderTocEntry>> getTableOfContents() override { co_return {}; }
-    QCoro::Task<> saveProgress(QString bookId, int page, int total) override {
-        saved.append({bookId, page, total});
-        co_return;
-    }
-};
-
-class FakeWindow : public WindowService {
-public:
-    QList<bool> fullScreen;
-    QStringList opened;
-    QCoro::Task<> setFullScreen(bool value) override {
-        fullScreen << value;
-        co_return;
-    }
-    QCoro::Task<> openExternally(QString url) override {
-        opened << url;
-        co_return;
-    }
-};
-
 ReaderBookContent localContent(int startPage = 1) {
     ReaderBookContent content;
     content.book.id = QStringLiteral("7");
@@ -154,12 +121,12 @@ class TestReaderCubit : public QObject {
 private Q_SLOTS:
     void init() {
         m_getContent = std::make_shared<FakeGetContent>();
-        m_repository = std::make_shared<FakeRepository>();
-        m_window = std::make_shared<FakeWindow>();
+        m_repository = std::make_shared<RecordingReaderRepository>();
+        m_window = std::make_shared<RecordingWindowService>();
         m_timers = std::make_shared<ManualTimerFactory>();
         m_source = std::make_shared<FakeNetworkStatusSource>(QList<Kind>{Kind::wifi});
         m_connectivity = std::make_shared<ConnectivityService>(
-            m_source, [] { return unreachable(); }, std::make_shared<ManualTimerFactory>());
+            m_source, [] { return unreachableServer(); }, std::make_shared<ManualTimerFactory>());
         m_controllers.clear();
         m_nextInitFailure.reset();
         m_cubit = std::make_unique<ReaderCubit>(
@@ -492,8 +459,8 @@ private:
     }
 
     std::shared_ptr<FakeGetContent> m_getContent;
-    std::shared_ptr<FakeRepository> m_repository;
-    std::shared_ptr<FakeWindow> m_window;
+    std::shared_ptr<RecordingReaderRepository> m_repository;
+    std::shared_ptr<RecordingWindowService> m_window;
     std::shared_ptr<ManualTimerFactory> m_timers;
     std::shared_ptr<FakeNetworkStatusSource> m_source;
     std::shared_ptr<ConnectivityService> m_connectivity;

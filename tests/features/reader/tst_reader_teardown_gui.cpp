@@ -1,4 +1,5 @@
 #include "book_fixture.h"
+#include "reader_test_fakes.h"
 
 #include "core/di/service_registry.h"
 #include "core/network/timer_factory.h"
@@ -83,39 +84,6 @@ private:
     QTemporaryDir m_dir;
 };
 
-QCoro::Task<bool> unreachable() {
-    co_return false;
-}
-
-class BookContent : public GetBookContentUseCase {
-public:
-    BookContent()
-        : GetBookContentUseCase(nullptr, nullptr) {}
-    std::optional<ReaderBookContent> content;
-    QCoro::Task<std::optional<ReaderBookContent>> call(QString) override {
-        std::optional<ReaderBookContent> copy = content;
-        co_return copy;
-    }
-};
-
-class Progress : public ReaderRepository {
-public:
-    QCoro::Task<std::optional<BookEntity>> getBook(QString) override { co_return std::nullopt; }
-    QCoro::Task<std::optional<int>> getLastPage(QString) override { co_return std::nullopt; }
-    QCoro::Task<std::optional<QString>> getLocalContentPath(QString) override {
-        co_return std::nullopt;
-    }
-    QCoro::Task<int> getTotalPages() override { co_return 1; }
-    QCoro::Task<QList<ReaderTocEntry>> getTableOfContents() override { co_return {}; }
-    QCoro::Task<> saveProgress(QString, int, int) override { co_return; }
-};
-
-class Window : public WindowService {
-public:
-    QCoro::Task<> setFullScreen(bool) override { co_return; }
-    QCoro::Task<> openExternally(QString) override { co_return; }
-};
-
 // The moment the reader is left, counted from the push of its route.
 enum class Moment {
     sameTurn,          // before the screen has run a single event
@@ -138,7 +106,7 @@ class TestReaderTeardownGui : public QObject {
 
     std::unique_ptr<AppWindowFixture> m_app;
     AppRouter* m_router = nullptr;
-    std::shared_ptr<BookContent> m_content;
+    std::shared_ptr<StubBookContent> m_content;
     QPointer<ReaderCubit> m_cubit;
     BookFixture m_book;
     LeavingBookFixture m_calm{false};
@@ -208,12 +176,12 @@ class TestReaderTeardownGui : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        m_content = std::make_shared<BookContent>();
+        m_content = std::make_shared<StubBookContent>();
         auto connectivity = std::make_shared<ConnectivityService>(
             std::make_shared<FakeNetworkStatusSource>(QList<Kind>{Kind::wifi}),
-            [] { return unreachable(); }, std::make_shared<ManualTimerFactory>());
-        auto progress = std::make_shared<Progress>();
-        auto window = std::make_shared<Window>();
+            [] { return unreachableServer(); }, std::make_shared<ManualTimerFactory>());
+        auto progress = std::make_shared<RecordingReaderRepository>();
+        auto window = std::make_shared<RecordingWindowService>();
         // The cubit as the registry makes it, over a book this test chooses.
         ReaderSession::setCubitProvider([this, connectivity, progress, window] {
             auto cubit =
@@ -229,7 +197,7 @@ private Q_SLOTS:
         ServiceLocatorOptions options;
         options.apiBaseUrl = QStringLiteral("http://127.0.0.1:9");
         options.networkStatus = std::make_shared<FakeNetworkStatusSource>(QList<Kind>{Kind::wifi});
-        options.reachabilityCheck = [] { return unreachable(); };
+        options.reachabilityCheck = [] { return unreachableServer(); };
         m_app = std::make_unique<AppWindowFixture>(std::move(options), [] {
             UserAccountEntity account;
             account.id = QStringLiteral("1");

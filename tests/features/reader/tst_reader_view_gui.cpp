@@ -1,4 +1,5 @@
 #include "book_fixture.h"
+#include "reader_test_fakes.h"
 
 #include "core/network/timer_factory.h"
 #include "core/services/connectivity/connectivity_service.h"
@@ -30,47 +31,6 @@ namespace {
 
 constexpr int slow = 60000;
 
-QCoro::Task<bool> unreachable() {
-    co_return false;
-}
-
-class BookContent : public GetBookContentUseCase {
-public:
-    BookContent()
-        : GetBookContentUseCase(nullptr, nullptr) {}
-    std::optional<ReaderBookContent> content;
-    QCoro::Task<std::optional<ReaderBookContent>> call(QString) override {
-        std::optional<ReaderBookContent> copy = content;
-        co_return copy;
-    }
-};
-
-class Progress : public ReaderRepository {
-public:
-    QList<int> saved;
-    QCoro::Task<std::optional<BookEntity>> getBook(QString) override { co_return std::nullopt; }
-    QCoro::Task<std::optional<int>> getLastPage(QString) override { co_return std::nullopt; }
-    QCoro::Task<std::optional<QString>> getLocalContentPath(QString) override {
-        co_return std::nullopt;
-    }
-    QCoro::Task<int> getTotalPages() override { co_return 1; }
-    QCoro::Task<QList<ReaderTocEntry>> getTableOfContents() override { co_return {}; }
-    QCoro::Task<> saveProgress(QString, int page, int) override {
-        saved << page;
-        co_return;
-    }
-};
-
-class Window : public WindowService {
-public:
-    QList<bool> fullScreen;
-    QCoro::Task<> setFullScreen(bool value) override {
-        fullScreen << value;
-        co_return;
-    }
-    QCoro::Task<> openExternally(QString) override { co_return; }
-};
-
 } // namespace
 
 // The reader screen over the real web engine and a generated installed book.
@@ -78,12 +38,12 @@ class TestReaderViewGui : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void init() {
-        m_content = std::make_shared<BookContent>();
-        m_progress = std::make_shared<Progress>();
-        m_window = std::make_shared<Window>();
+        m_content = std::make_shared<StubBookContent>();
+        m_progress = std::make_shared<RecordingReaderRepository>();
+        m_window = std::make_shared<RecordingWindowService>();
         m_source = std::make_shared<FakeNetworkStatusSource>(QList<Kind>{Kind::wifi});
         m_connectivity = std::make_shared<ConnectivityService>(
-            m_source, [] { return unreachable(); }, std::make_shared<ManualTimerFactory>());
+            m_source, [] { return unreachableServer(); }, std::make_shared<ManualTimerFactory>());
         ReaderSession::setCubitProvider([this] {
             return std::make_unique<ReaderCubit>(
                 m_content, m_progress, m_connectivity, m_window, [] {
@@ -134,7 +94,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(text("readerPageLabel"), QStringLiteral("Page 3 of 5"), slow);
         QTest::keyClick(m_view.get(), Qt::Key_PageUp);
         QTRY_COMPARE_WITH_TIMEOUT(text("readerPageLabel"), QStringLiteral("Page 2 of 5"), slow);
-        QTRY_COMPARE(m_progress->saved.constLast(), 2);
+        QTRY_COMPARE(std::get<1>(m_progress->saved.constLast()), 2);
 
         // In Arabic the left arrow reads on.
         setLocale(QStringLiteral("ar"));
@@ -214,9 +174,9 @@ private:
         expression.evaluate();
     }
 
-    std::shared_ptr<BookContent> m_content;
-    std::shared_ptr<Progress> m_progress;
-    std::shared_ptr<Window> m_window;
+    std::shared_ptr<StubBookContent> m_content;
+    std::shared_ptr<RecordingReaderRepository> m_progress;
+    std::shared_ptr<RecordingWindowService> m_window;
     std::shared_ptr<FakeNetworkStatusSource> m_source;
     std::shared_ptr<ConnectivityService> m_connectivity;
     std::unique_ptr<QQuickView> m_view;
