@@ -1,6 +1,7 @@
 #include "core/services/connectivity/connectivity_service.h"
 
 #include "core/services/connectivity/server_reachability_probe.h"
+#include "core/utils/exception_text.h"
 
 #include <QDebug>
 #include <QPointer>
@@ -34,16 +35,6 @@ QCoro::Task<bool> isOnline(std::shared_ptr<Core> core) {
     const auto kinds = core->source->currentKinds();
     auto pending = resolve(core, kinds);
     co_return co_await pending;
-}
-
-QString describe(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
 }
 
 } // namespace
@@ -95,7 +86,7 @@ QCoro::Task<> ConnectivityStream::resolveEvents() {
             co_return;
         }
         if (error) {
-            Q_EMIT errorOccurred(ConnectivityDetail::describe(error));
+            Q_EMIT errorOccurred(exceptionText(error));
             if (!self) {
                 co_return;
             }
@@ -125,7 +116,7 @@ QCoro::Task<> ConnectivityStream::initialCheck() {
         co_return;
     }
     if (error) {
-        Q_EMIT errorOccurred(ConnectivityDetail::describe(error));
+        Q_EMIT errorOccurred(exceptionText(error));
         co_return;
     }
     // An OS event that was resolved first is newer than this answer.

@@ -4,24 +4,11 @@
 #include "core/services/current_session_service.h"
 #include "core/services/session/session_expiry_coordinator.h"
 #include "core/utils/app_logger.h"
+#include "core/utils/exception_text.h"
 #include "features/auth/domain/usecases/reauthenticate_usecase.h"
 
 #include <QDebug>
 #include <QPointer>
-
-namespace {
-
-QString describe(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
-
-} // namespace
 
 OfflineSessionReauthenticator::OfflineSessionReauthenticator(
     std::shared_ptr<ReauthenticateUseCase> reauthenticate,
@@ -59,8 +46,8 @@ QCoro::Task<> OfflineSessionReauthenticator::attemptAndLog() {
         auto attempting = attempt();
         co_await std::move(attempting);
     } catch (...) {
-        AppLogger::e(QStringLiteral("re-authentication failed"), describe(std::current_exception()),
-                     {}, QStringLiteral("AUTH/reauth"));
+        AppLogger::e(QStringLiteral("re-authentication failed"),
+                     exceptionText(std::current_exception()), {}, QStringLiteral("AUTH/reauth"));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/services/current_session_service.h"
 #include "core/utils/app_logger.h"
+#include "core/utils/exception_text.h"
 #include "features/auth/data/datasources/auth_local_datasource.h"
 
 #include <QCoro/QCoroSignal>
@@ -11,16 +12,6 @@
 namespace {
 
 const QString logTag = QStringLiteral("SESSION/expiry");
-
-QString describe(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
 
 } // namespace
 
@@ -66,7 +57,7 @@ QCoro::Task<> SessionExpiryCoordinator::endSession() {
         co_await std::move(clearing);
     } catch (...) {
         AppLogger::e(QStringLiteral("stored session not removed"),
-                     describe(std::current_exception()), {}, logTag);
+                     exceptionText(std::current_exception()), {}, logTag);
     }
     if (!self) {
         co_return;
@@ -77,7 +68,7 @@ QCoro::Task<> SessionExpiryCoordinator::endSession() {
         co_await std::move(cleaning);
     } catch (...) {
         AppLogger::e(QStringLiteral("session state not cleared"),
-                     describe(std::current_exception()), {}, logTag);
+                     exceptionText(std::current_exception()), {}, logTag);
     }
     if (!self) {
         co_return;
