@@ -207,6 +207,9 @@ private Q_SLOTS:
         installFakeBook(*m_installs, mona, bookId, installedVersion);
         QSignalSpy events(m_repository.get(), &LibraryRepository::bookVersionUpdated);
         QSignalSpy updates(m_downloads.get(), &BookAssetDownloadService::updated);
+        // The new copy answers late, so it is still on its way when the checks below look.
+        QVERIFY(m_server->setFault("GET", "/files/packages/" + bookId + ".zip",
+                                   {{"type", "delay"}, {"ms", 1500}, {"times", 1}}));
 
         QVERIFY(load().isSuccess());
         if (!upgraded) {
