@@ -51,6 +51,14 @@ void LibraryCubit::publishSuccess() {
     emitState(std::move(state));
 }
 
+void LibraryCubit::publishError(const Failure& failure) {
+    LibraryState error;
+    error.kind = LibraryState::Error;
+    error.errorMessage = failure.message();
+    error.errorFailureKind = failure.kind();
+    emitState(std::move(error));
+}
+
 QCoro::Task<> LibraryCubit::loadBooks() {
     QPointer<LibraryCubit> self(this);
     const QList<BookEntity> cached = m_useCases.cachedBooks->call();
@@ -69,11 +77,7 @@ QCoro::Task<> LibraryCubit::loadBooks() {
     }
     if (result.isFailure()) {
         if (!showedCached) {
-            LibraryState error;
-            error.kind = LibraryState::Error;
-            error.errorMessage = result.failure().message();
-            error.errorFailureKind = result.failure().kind();
-            emitState(std::move(error));
+            publishError(result.failure());
         }
         co_return;
     }
@@ -101,11 +105,7 @@ QCoro::Task<> LibraryCubit::refresh() {
     }
     if (result.isFailure()) {
         if (m_state.kind != LibraryState::Success) {
-            LibraryState error;
-            error.kind = LibraryState::Error;
-            error.errorMessage = result.failure().message();
-            error.errorFailureKind = result.failure().kind();
-            emitState(std::move(error));
+            publishError(result.failure());
         }
         co_return;
     }

@@ -66,6 +66,7 @@ Q_SIGNALS:
 private:
     void emitState(LibraryState state);
     void publishSuccess();
+    void publishError(const Failure& failure);
     void applyChange(const QString& bookId, const BookEntity::Changes& changes);
     [[nodiscard]] std::optional<BookEntity> currentBook(const QString& bookId) const;
     void onConnectivity(bool online);
