@@ -40,6 +40,14 @@ std::optional<Fault> Fault::fromJson(const Json& object, QString* error) {
     fault.message =
         object.contains("message") ? text(object, "message") : QStringLiteral("Request failed.");
     fault.variant = text(object, "variant");
+    if (object.contains("headers") && object["headers"].is_object()) {
+        for (const auto& [name, value] : object["headers"].items()) {
+            if (value.is_string()) {
+                fault.headers.append({QByteArray::fromStdString(name),
+                                      QByteArray::fromStdString(value.get<std::string>())});
+            }
+        }
+    }
     fault.times = integer(object, "times").value_or(-1);
     if (fault.type == Type::shape && fault.variant.isEmpty()) {
         *error = QStringLiteral("A shape fault needs a \"variant\".");

@@ -19,6 +19,8 @@ struct Fault {
     QByteArray contentType;
     QString message;
     QString variant;
+    // Extra headers of a "respond" answer, e.g. a Content-Range that does not fit the request.
+    QList<QPair<QByteArray, QByteArray>> headers;
     int times = -1; // requests left; -1 for every request until cleared
 
     // Reads {"type": ..., ...}; nothing (and an explanation) when the object is not a fault.

@@ -88,7 +88,11 @@ HttpResponse PlatformServer::answer(const HttpRequest& request, const std::optio
             "text/html; charset=utf-8");
     }
     if (is(Fault::Type::respond)) {
-        return HttpResponse::raw(fault->status, fault->body, fault->contentType);
+        HttpResponse response = HttpResponse::raw(fault->status, fault->body, fault->contentType);
+        for (const auto& [name, value] : fault->headers) {
+            response.setHeader(name, value);
+        }
+        return response;
     }
     if (is(Fault::Type::statusFalse)) {
         return Api::fail(200, fault->message);

@@ -3,10 +3,12 @@
 #include "core/network/http_client.h"
 #include "core/utils/app_paths.h"
 
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -23,12 +25,42 @@ QString extensionOf(const QString& url) {
     const auto dot = last.lastIndexOf(QLatin1Char('.'));
     if (dot >= 0) {
         const QString extension = last.mid(dot);
-        static const QRegularExpression valid(QStringLiteral("^\\.[a-zA-Z0-9]{1,5}$"));
+        static const QRegularExpression valid(
+            QRegularExpression::anchoredPattern(QStringLiteral("\\.[a-zA-Z0-9]{1,5}")));
         if (valid.match(extension).hasMatch()) {
             return extension;
         }
     }
     return QStringLiteral(".img");
+}
+
+// The body when it is a decodable image of at most maxBytes; a sign-in page answered with 200,
+// or an endless body, is never taken for a cover.
+QCoro::Task<std::optional<QByteArray>> fetchImage(std::shared_ptr<HttpClient> http, QString url) {
+    HttpRequest request;
+    request.url = url;
+    auto opening = http->openStream(std::move(request));
+    std::unique_ptr<HttpBodyStream> stream = co_await std::move(opening);
+    QByteArray body;
+    while (true) {
+        auto reading = stream->next();
+        const std::optional<QByteArray> chunk = co_await std::move(reading);
+        if (!chunk) {
+            break;
+        }
+        if (body.size() + chunk->size() > CoverCacheService::maxBytes) {
+            stream->cancel();
+            co_return std::nullopt;
+        }
+        body += *chunk;
+    }
+    QBuffer buffer(&body);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    if (body.isEmpty() || !reader.canRead()) {
+        co_return std::nullopt;
+    }
+    co_return body;
 }
 
 } // namespace
@@ -63,16 +95,14 @@ QCoro::Task<std::optional<QString>> CoverCacheService::ensureCached(QString user
     // The service is a process-long singleton; the set and client outlive the request.
     std::optional<QString> result;
     try {
-        HttpRequest request;
-        request.url = url;
-        auto fetching = m_http->send(std::move(request));
-        const HttpResponse response = co_await std::move(fetching);
-        if (!response.rawBody.isEmpty()) {
+        auto fetching = fetchImage(m_http, url);
+        const std::optional<QByteArray> image = co_await std::move(fetching);
+        if (image) {
             QDir().mkpath(QFileInfo(path).absolutePath());
             const QString temporary = path + QStringLiteral(".tmp");
             QFile file(temporary);
             if (file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-                file.write(response.rawBody) == response.rawBody.size() && file.flush()) {
+                file.write(*image) == image->size() && file.flush()) {
                 file.close();
                 QFile::remove(path);
                 if (QFile::rename(temporary, path)) {

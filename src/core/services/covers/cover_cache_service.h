@@ -13,10 +13,14 @@ class HttpClient;
 // are fetched once. A new cover address gives a new file; old files are left alone.
 class CoverCacheService {
 public:
+    // Larger answers are not covers; reading stops there.
+    static constexpr qsizetype maxBytes = 5 * 1024 * 1024;
+
     explicit CoverCacheService(std::shared_ptr<HttpClient> rawHttp);
 
     // The cached file's full path, fetching the cover first when needed; nothing when it is not
-    // cached (fetch failed, empty answer, or another caller is fetching the same book's cover).
+    // cached (fetch failed, an answer that is no image or is over maxBytes, or another caller is
+    // fetching the same book's cover).
     QCoro::Task<std::optional<QString>> ensureCached(QString userId, QString bookId, QString url);
 
     // "<support>/covers/<user>/<book>-<hash><extension>".

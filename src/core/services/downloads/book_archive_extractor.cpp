@@ -310,6 +310,23 @@ ExtractedBook unpack(const QString& targetDir, const QString& packagePath,
 
 } // namespace
 
+namespace {
+
+// Names that Windows maps to a device, or silently trims, would write somewhere other than the
+// listed path there; such a package is refused on every platform so it behaves the same.
+bool isPortableSegment(const QString& segment) {
+    if (segment.endsWith(QLatin1Char('.')) || segment.endsWith(QLatin1Char(' '))) {
+        return false;
+    }
+    static const QRegularExpression device(
+        QRegularExpression::anchoredPattern(QStringLiteral("(CON|PRN|AUX|NUL|COM[1-9]|LPT[1-9])")),
+        QRegularExpression::CaseInsensitiveOption);
+    const QString stem = segment.section(QLatin1Char('.'), 0, 0).trimmed();
+    return !device.match(stem).hasMatch();
+}
+
+} // namespace
+
 std::optional<QString> BookArchiveExtractor::sanitize(const QString& name) {
     QString s = name;
     s.replace(QLatin1Char('\\'), QLatin1Char('/'));
@@ -323,7 +340,7 @@ std::optional<QString> BookArchiveExtractor::sanitize(const QString& name) {
         if (segment.isEmpty() || segment == QLatin1String(".")) {
             continue;
         }
-        if (segment == QLatin1String("..")) {
+        if (segment == QLatin1String("..") || !isPortableSegment(segment)) {
             return std::nullopt;
         }
         kept.append(segment);

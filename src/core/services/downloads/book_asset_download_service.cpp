@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QRegularExpression>
 
 using namespace std::chrono_literals;
 
@@ -73,6 +74,19 @@ bool isPackageStatus(int status) {
     return status == 200 || status == 206 || status == 416;
 }
 
+// The first byte of "bytes a-b/n"; nothing when the header is absent or not of that form.
+std::optional<qint64> contentRangeStart(const QString& header) {
+    static const QRegularExpression form(
+        QRegularExpression::anchoredPattern(QStringLiteral("\\s*bytes\\s+(\\d+)\\s*-.*")));
+    const auto match = form.match(header);
+    if (!match.hasMatch()) {
+        return std::nullopt;
+    }
+    bool ok = false;
+    const qint64 start = match.captured(1).toLongLong(&ok);
+    return ok ? std::optional<qint64>(start) : std::nullopt;
+}
+
 } // namespace
 
 struct DownloadJob {
@@ -126,8 +140,12 @@ BookAssetDownloadService::BookAssetDownloadService(std::shared_ptr<HttpClient> b
     , m_store(m_storage) {}
 
 BookAssetDownloadService::~BookAssetDownloadService() {
-    for (const auto& job : m_jobs) {
-        job->cancelled = true;
+    // Aborting a request may wake its pipeline at once; with m_closing set it returns without
+    // touching the table (taken out here, so nothing changes it while it is walked) or the disk.
+    m_closing = true;
+    const auto jobs = std::exchange(m_jobs, {});
+    for (const auto& job : jobs) {
+        job->paused = true;
         job->cancellation->cancel();
     }
 }
@@ -146,6 +164,10 @@ std::shared_ptr<DownloadJob> BookAssetDownloadService::findJob(const QString& ke
 bool BookAssetDownloadService::isCurrent(const DownloadJob& job) const {
     const auto current = findJob(job.key);
     return current.get() == &job;
+}
+
+bool BookAssetDownloadService::ownsPair(const DownloadJob& job) const {
+    return !job.cancelled && isCurrent(job);
 }
 
 void BookAssetDownloadService::removeJob(const std::shared_ptr<DownloadJob>& job) {
@@ -353,7 +375,7 @@ void BookAssetDownloadService::assertFileLooksLikeZip(const QString& path,
 
 QCoro::Task<BookAssetDownloadService::TransferResult>
 BookAssetDownloadService::transfer(std::shared_ptr<DownloadJob> job, QString url) {
-    QPointer<BookAssetDownloadService> self(this);
+    const Alive self(this);
     const QString userId = job->userId;
     const QString bookId = job->bookId;
     const QString packagePath = BookInstallStore::partialPackagePath(userId, bookId);
@@ -404,6 +426,25 @@ BookAssetDownloadService::transfer(std::shared_ptr<DownloadJob> job, QString url
     }
 
     const bool resume = status == 206 && local > 0;
+    if (status == 206) {
+        // Bytes are only appended where they belong: a range that starts elsewhere would splice
+        // two parts of the file together.
+        const auto start = contentRangeStart(head.headers.text("content-range"));
+        if (start && *start != (resume ? local : 0)) {
+            stream->cancel();
+            log(QStringLiteral("[BookDownload] %1: range starts at byte %2, not %3 — starting "
+                               "over")
+                    .arg(bookId)
+                    .arg(*start)
+                    .arg(resume ? local : 0));
+            if (!resume) {
+                throw BookAssetDownloadException(notValidFile);
+            }
+            discardPartial(userId, bookId);
+            auto again = transfer(job, url);
+            co_return co_await std::move(again);
+        }
+    }
     if (!resume) {
         local = 0;
     }
@@ -547,7 +588,7 @@ QString describe(const std::exception_ptr& error) {
 } // namespace
 
 QCoro::Task<> BookAssetDownloadService::run(std::shared_ptr<DownloadJob> job, QString url) {
-    QPointer<BookAssetDownloadService> self(this);
+    const Alive self(this);
     const QString userId = job->userId;
     const QString bookId = job->bookId;
     std::exception_ptr failure;
@@ -616,7 +657,14 @@ QCoro::Task<> BookAssetDownloadService::run(std::shared_ptr<DownloadJob> job, QS
         if (onDisk == 0) {
             throw BookAssetDownloadException(emptyPackage);
         }
-        assertFileLooksLikeZip(packagePath, result.head);
+        try {
+            assertFileLooksLikeZip(packagePath, result.head);
+        } catch (const BookAssetDownloadException&) {
+            // A finished answer that is no archive (a sign-in page, an error text) is of no use:
+            // kept, the next attempt would only ask for the bytes after it.
+            discardIfIdle(*job);
+            throw;
+        }
         const bool incomplete = result.expected && onDisk < *result.expected;
         log(QStringLiteral("[BookDownload] %1: %2 bytes on disk (expected %3), extracting…")
                 .arg(bookId)
@@ -672,6 +720,9 @@ QCoro::Task<> BookAssetDownloadService::run(std::shared_ptr<DownloadJob> job, QS
                 failJob(job, incompleteCleared);
                 co_return;
             }
+            // All of it arrived and it still does not unpack: the next attempt starts from byte
+            // 0. The diagnostics report beside it stays.
+            discardIfIdle(*job);
             throw *archiveError;
         }
         const QString bookFolder = BookInstallStore::bookFolder(userId, bookId);
@@ -695,6 +746,12 @@ QCoro::Task<> BookAssetDownloadService::run(std::shared_ptr<DownloadJob> job, QS
         if (!self) {
             co_return;
         }
+        if (!ownsPair(*job)) {
+            // Cancelled or replaced while the folders were swapped: the pair's record, package
+            // and manifest now belong to whoever came after.
+            removeJob(job);
+            co_return;
+        }
         log(QStringLiteral("[BookDownload] %1 promoted, writing manifest").arg(bookId));
 
         BookDownloadManifest manifest;
@@ -708,9 +765,13 @@ QCoro::Task<> BookAssetDownloadService::run(std::shared_ptr<DownloadJob> job, QS
         manifest.bookVersion = job->bookVersion;
         m_store.writeManifest(userId, bookId, manifest);
         m_store.removePartial(userId, bookId);
-        // Unlinking a large package can take a while on some file systems.
+        // Unlinking a large package can take a while on some file systems. It is moved out of
+        // the way first, so a download of the same book started meanwhile keeps its own file.
+        const QString finished = packagePath + QStringLiteral(".installed");
+        QFile::remove(finished);
+        const QString doomed = QFile::rename(packagePath, finished) ? finished : packagePath;
         auto removing =
-            DownloadSupport::offThread<bool>([packagePath] { return QFile::remove(packagePath); });
+            DownloadSupport::offThread<bool>([doomed] { return QFile::remove(doomed); });
         co_await std::move(removing);
         if (!self) {
             co_return;
@@ -801,7 +862,7 @@ QCoro::Task<> BookAssetDownloadService::deleteWithRetry(QString path) {
 // that cannot be replaced (its files held open) stays readable as it was.
 QCoro::Task<> BookAssetDownloadService::promote(QString unpacked, QString bookFolder,
                                                 QString bookId) {
-    QPointer<BookAssetDownloadService> self(this);
+    const Alive self(this);
     auto timers = m_timers;
     const QString aside = QFileInfo(bookFolder).absolutePath() + QStringLiteral("/.old-") + bookId;
     auto failPromote = [](const QString& error, const QString& os) {
@@ -903,7 +964,7 @@ QCoro::Task<> BookAssetDownloadService::removeDownload(QString userId, QString b
         !DownloadSupport::isValidIdentifier(bookId)) {
         throw std::invalid_argument("Invalid identifier");
     }
-    QPointer<BookAssetDownloadService> self(this);
+    const Alive self(this);
     auto cancelling = cancel(userId, bookId);
     co_await std::move(cancelling);
     auto deleting = deleteWithRetry(BookInstallStore::bookFolder(userId, bookId));
@@ -914,12 +975,12 @@ QCoro::Task<> BookAssetDownloadService::removeDownload(QString userId, QString b
 }
 
 QCoro::Task<> BookAssetDownloadService::resumeInterrupted(QString userId, QList<ResumeItem> items) {
-    QPointer<BookAssetDownloadService> self(this);
+    const Alive self(this);
     for (const ResumeItem& item : items) {
         if (!self) {
             co_return;
         }
-        if (item.downloadUrl.trimmed().isEmpty() || findJob(keyOf(userId, item.bookId))) {
+        if (item.downloadUrl.trimmed().isEmpty() || isDownloading(userId, item.bookId)) {
             continue;
         }
         if (!DownloadSupport::isValidIdentifier(userId) ||
@@ -932,7 +993,7 @@ QCoro::Task<> BookAssetDownloadService::resumeInterrupted(QString userId, QList<
             co_return;
         }
         if (!installed && m_store.hasPartial(userId, item.bookId) &&
-            !findJob(keyOf(userId, item.bookId))) {
+            !isDownloading(userId, item.bookId)) {
             start(item.bookId, item.bookVersion, item.downloadUrl, userId);
         }
     }

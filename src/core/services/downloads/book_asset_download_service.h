@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 
 #include <functional>
 #include <memory>
@@ -49,6 +50,8 @@ public:
                              std::shared_ptr<LocalStorageService> storage);
     BookAssetDownloadService(std::shared_ptr<HttpClient> bookDownloadHttp,
                              std::shared_ptr<LocalStorageService> storage, Options options);
+    // Closing the program is not a cancel: every job stops where it is and keeps its partial
+    // package and record, so the next start resumes from the bytes on disk.
     ~BookAssetDownloadService() override;
 
     // Starts a job unless one is running for the pair; returns at once.
@@ -70,7 +73,8 @@ public:
     QCoro::Task<std::optional<qint64>> downloadedSize(QString userId, QString bookId);
     QCoro::Task<std::optional<QString>> downloadedBookVersion(QString userId, QString bookId);
     QCoro::Task<> removeDownload(QString userId, QString bookId);
-    // Restarts interrupted downloads (partial file and record on disk, no job, not installed).
+    // Restarts interrupted downloads (partial file and record on disk, no running job, not
+    // installed); a job paused by sign-out counts as interrupted.
     QCoro::Task<> resumeInterrupted(QString userId, QList<ResumeItem> items);
 
     [[nodiscard]] const BookInstallStore& installStore() const { return m_store; }
@@ -81,6 +85,18 @@ Q_SIGNALS:
 private:
     struct TransferResult;
     struct Publish;
+
+    // What a pipeline checks after every await: the service still exists and is not closing.
+    // While the destructor runs, a woken pipeline must not touch the job table or the disk.
+    class Alive {
+    public:
+        explicit Alive(BookAssetDownloadService* service)
+            : m_service(service) {}
+        explicit operator bool() const { return m_service && !m_service->m_closing; }
+
+    private:
+        QPointer<BookAssetDownloadService> m_service;
+    };
 
     QCoro::Task<> run(std::shared_ptr<DownloadJob> job, QString url);
     QCoro::Task<TransferResult> transfer(std::shared_ptr<DownloadJob> job, QString url);
@@ -100,6 +116,9 @@ private:
     // Discards unless another job has taken the pair over meanwhile.
     void discardIfIdle(const DownloadJob& job);
     void assertFileLooksLikeZip(const QString& path, const HttpResponseHead& head);
+    // True when nobody has cancelled or replaced the job: only then may it write its manifest
+    // or remove the pair's partial download.
+    [[nodiscard]] bool ownsPair(const DownloadJob& job) const;
 
     std::shared_ptr<HttpClient> m_http;
     std::shared_ptr<LocalStorageService> m_storage;
@@ -109,4 +128,5 @@ private:
     BookInstallStore m_store;
     // Insertion order is the order activeDownloadsFor reports.
     QList<std::shared_ptr<DownloadJob>> m_jobs;
+    bool m_closing = false;
 };

@@ -16,7 +16,9 @@
 namespace DownloadSupport {
 
 bool isValidIdentifier(const QString& id) {
-    static const QRegularExpression pattern(QStringLiteral("^[a-zA-Z0-9_-]+$"));
+    // Anchored on the whole text: "$" alone would also accept a trailing newline.
+    static const QRegularExpression pattern(
+        QRegularExpression::anchoredPattern(QStringLiteral("[a-zA-Z0-9_-]+")));
     return pattern.match(id).hasMatch();
 }
 

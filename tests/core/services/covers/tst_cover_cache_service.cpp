@@ -22,6 +22,9 @@ private Q_SLOTS:
     void fetchesOnceThenServesFromDisk();
     void failedFetchLeavesNoFile();
     void secondCallerWhileFetchingGetsNothing();
+    void onlyDecodableImagesAreCached_data();
+    void onlyDecodableImagesAreCached();
+    void readingStopsAtTheSizeLimit();
 
 private:
     QString coverUrl(const QString& bookId) const {
@@ -115,6 +118,43 @@ void TestCoverCacheService::secondCallerWhileFetchingGetsNothing() {
     auto first = service.ensureCached("u1", "1", coverUrl("1"));
     QVERIFY(!runTask(service.ensureCached("u1", "1", coverUrl("1"))));
     QVERIFY(runTask(std::move(first)).has_value());
+}
+
+void TestCoverCacheService::onlyDecodableImagesAreCached_data() {
+    QTest::addColumn<QJsonObject>("fault");
+    QTest::newRow("sign-in page answered with 200") << QJsonObject{{"type", "html"}};
+    QTest::newRow("text served as an image") << QJsonObject{{"type", "respond"},
+                                                            {"status", 200},
+                                                            {"body", "not an image at all"},
+                                                            {"content_type", "image/png"}};
+}
+
+void TestCoverCacheService::onlyDecodableImagesAreCached() {
+    QFETCH(QJsonObject, fault);
+    CoverCacheService service(HttpClients::raw());
+    QVERIFY(m_server->setFault("GET", "/files/covers/1.png", fault));
+    QVERIFY(!runTask(service.ensureCached("u1", "1", coverUrl("1"))));
+    QVERIFY(!QFile::exists(CoverCacheService::cacheFileFor("u1", "1", coverUrl("1"))));
+    // The real cover is taken once it is served.
+    QVERIFY(m_server->setFault("GET", "/files/covers/1.png", {}));
+    QVERIFY(runTask(service.ensureCached("u1", "1", coverUrl("1"))));
+}
+
+// An answer larger than any cover is cut off at the limit, not read to its end: this one
+// would otherwise wait for the rest of a body that never comes.
+void TestCoverCacheService::readingStopsAtTheSizeLimit() {
+    PlatformServerFixture big({"--big-package-mb", "7"});
+    QVERIFY(big.isRunning());
+    const QString url = big.baseUrl().toString() + "/files/packages/8.zip";
+    QVERIFY(big.setFault("GET", "/files/packages/8.zip",
+                         {{"type", "stall_after"}, {"bytes", CoverCacheService::maxBytes + 4096}}));
+    CoverCacheService service(HttpClients::raw(std::make_shared<ManualTimerFactory>()));
+    auto result = std::make_shared<std::optional<std::optional<QString>>>();
+    QCoro::connect(service.ensureCached("u1", "8", url), this,
+                   [result](const std::optional<QString>& path) { *result = path; });
+    QTRY_VERIFY_WITH_TIMEOUT(result->has_value(), 15000);
+    QVERIFY(!result->value().has_value());
+    QVERIFY(!QFile::exists(CoverCacheService::cacheFileFor("u1", "8", url)));
 }
 
 QTEST_GUILESS_MAIN(TestCoverCacheService)

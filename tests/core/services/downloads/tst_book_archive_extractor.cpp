@@ -92,6 +92,29 @@ void TestBookArchiveExtractor::sanitizesNames_data() {
                                << "";
     QTest::newRow("blank") << "  "
                            << "";
+    // Names Windows turns into devices or trims would land elsewhere there.
+    QTest::newRow("device") << "CON"
+                            << "";
+    QTest::newRow("device, lower case, with extension") << "pages/aux.html"
+                                                        << "";
+    QTest::newRow("device with two extensions") << "LPT9.tar.gz"
+                                                << "";
+    QTest::newRow("device as a folder") << "nul/index.html"
+                                        << "";
+    QTest::newRow("numbered device") << "com1.txt"
+                                     << "";
+    QTest::newRow("device with a blank before the dot") << "PRN .html"
+                                                        << "";
+    QTest::newRow("segment ending in a dot") << "folder./x.html"
+                                             << "";
+    QTest::newRow("segment ending in a space") << "folder /x.html"
+                                               << "";
+    QTest::newRow("file ending in a dot") << "a/page."
+                                          << "";
+    QTest::newRow("names that only start like devices") << "console/COM10.html"
+                                                        << "console/COM10.html";
+    QTest::newRow("device word inside a name") << "lpt/aux-notes.html"
+                                               << "lpt/aux-notes.html";
 }
 
 void TestBookArchiveExtractor::sanitizesNames() {

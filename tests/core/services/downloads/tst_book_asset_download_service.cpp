@@ -99,6 +99,11 @@ private Q_SLOTS:
     void oneJobPerBookAndPerUser();
     void listenerMayRestartAFailedBook();
     void manifestDecidesWhatIsInstalled();
+    void closingKeepsEveryPartialForTheNextStart();
+    void finishedPackageThatDoesNotUnpackIsClearedForRetry_data();
+    void finishedPackageThatDoesNotUnpackIsClearedForRetry();
+    void rangeStartingElsewhereIsNeverAppended();
+    void jobCancelledDuringPromotionWritesNoManifest();
 
 private:
     std::unique_ptr<BookAssetDownloadService>
@@ -606,10 +611,11 @@ void TestBookAssetDownloadService::pauseAllThenStartResumes() {
     QCOMPARE(QFileInfo(BookInstallStore::partialPackagePath("u1", "1")).size(), qint64(2500));
     QVERIFY(m_storage->getString(BookInstallStore::partialKey("u1", "1")));
 
-    // A paused job blocks automatic resumption; start continues from the saved bytes.
-    runTask(service->resumeInterrupted("u1", {{"1", {}, packageUrl()}}));
+    // The next library load of the same user goes on from the saved bytes.
+    runTask(service->resumeInterrupted("u2", {{"1", {}, packageUrl()}}));
     QVERIFY(!service->isDownloading("u1", "1"));
-    service->start("1", {}, packageUrl(), "u1");
+    runTask(service->resumeInterrupted("u1", {{"1", {}, packageUrl()}}));
+    QVERIFY(service->isDownloading("u1", "1"));
     QVERIFY(waitForPhase("1", BookDownloadPhase::completed));
     QVERIFY(logContains("(had 2500 bytes locally)"));
     verifyInstalledMatches(*service, "1", package);
@@ -636,7 +642,8 @@ void TestBookAssetDownloadService::badIdentifiersAreRefused() {
     service->start("1", {}, packageUrl(), "u.1");
     service->start("../1", {}, packageUrl(), "u1");
     service->start("1", {}, packageUrl(), "u/1");
-    QVERIFY(waitUntil([&] { return m_updates.size() >= 6; }));
+    service->start("1", {}, packageUrl(), "u1\n"); // "$" alone would let this through
+    QVERIFY(waitUntil([&] { return m_updates.size() >= 8; }));
     QTest::qWait(20);
     int failed = 0;
     for (const auto& update : m_updates) {
@@ -645,7 +652,7 @@ void TestBookAssetDownloadService::badIdentifiersAreRefused() {
             failed += 1;
         }
     }
-    QCOMPARE(failed, 3);
+    QCOMPARE(failed, 4);
     QVERIFY(!QDir(m_support->path() + "/books/u.1").exists());
 
     // No download address: one failed update and no job.
@@ -663,8 +670,8 @@ void TestBookAssetDownloadService::badIdentifiersAreRefused() {
     QFile marker(books + "/keep.txt");
     QVERIFY(marker.open(QIODevice::WriteOnly));
     marker.close();
-    for (const QString& id :
-         {QStringLiteral(".."), QStringLiteral("."), QStringLiteral("a/b"), QString()}) {
+    for (const QString& id : {QStringLiteral(".."), QStringLiteral("."), QStringLiteral("a/b"),
+                              QStringLiteral("1\n"), QString()}) {
         QVERIFY_THROWS_EXCEPTION(std::invalid_argument, runTask(service->removeDownload("u1", id)));
         QVERIFY_THROWS_EXCEPTION(std::invalid_argument, runTask(service->removeDownload(id, "1")));
         QVERIFY(!runTask(service->isDownloaded("u1", id)));
@@ -759,6 +766,167 @@ void TestBookAssetDownloadService::manifestDecidesWhatIsInstalled() {
     QVERIFY(!BookInstallStore::parsePartial("[1]"));
     QCOMPARE(BookInstallStore::parsePartial(R"({"updatedAt":"x","etag":null})")->updatedAt,
              QDateTime(QDate(1970, 1, 1), QTime(0, 0)));
+}
+
+// Closing the program destroys the service with its transfers running: each keeps its bytes
+// and record, and a service started afterwards over the same folders finishes every one.
+void TestBookAssetDownloadService::closingKeepsEveryPartialForTheNextStart() {
+    QByteArray etag1;
+    const QByteArray package1 = fetchPackage("1", &etag1);
+    const QByteArray package2 = fetchPackage("2");
+    const QList<QPair<QString, qint64>> books{{"1", 2000}, {"2", 3000}, {"5", 1500}};
+    for (const auto& [bookId, bytes] : books) {
+        QVERIFY(m_server->setFault("GET", "/files/packages/" + bookId + ".zip",
+                                   {{"type", "stall_after"}, {"bytes", bytes}, {"times", 1}}));
+    }
+    auto service = makeService();
+    for (const auto& [bookId, bytes] : books) {
+        service->start(bookId, QStringLiteral("v1"), packageUrl(bookId), "u1");
+    }
+    QVERIFY(waitUntil([&] {
+        for (const auto& [bookId, bytes] : books) {
+            if (QFileInfo(BookInstallStore::partialPackagePath("u1", bookId)).size() != bytes) {
+                return false;
+            }
+        }
+        return true;
+    }));
+    m_updates.clear();
+    service.reset();
+    QTest::qWait(50); // anything a woken transfer might still do happens now
+    QVERIFY(m_updates.isEmpty());
+    BookInstallStore store(m_storage);
+    for (const auto& [bookId, bytes] : books) {
+        QCOMPARE(QFileInfo(BookInstallStore::partialPackagePath("u1", bookId)).size(), bytes);
+        QVERIFY(store.hasPartial("u1", bookId));
+    }
+    QCOMPARE(store.readPartial("u1", "1")->etag, std::optional<QString>(QString::fromUtf8(etag1)));
+
+    g_log.clear();
+    auto restarted = makeService();
+    runTask(restarted->resumeInterrupted(
+        "u1", {{"1", QStringLiteral("v1"), packageUrl("1")}, {"2", {}, packageUrl("2")}}));
+    QVERIFY(waitForPhase("1", BookDownloadPhase::completed));
+    QVERIFY(waitForPhase("2", BookDownloadPhase::completed));
+    QVERIFY2(logContains("(had 2000 bytes locally)"), qPrintable(g_log.join('\n')));
+    QVERIFY(logContains("(had 3000 bytes locally)"));
+    verifyInstalledMatches(*restarted, "1", package1);
+    verifyInstalledMatches(*restarted, "2", package2);
+    QVERIFY(store.hasPartial("u1", "5")); // not listed this time: still waiting on disk
+}
+
+void TestBookAssetDownloadService::finishedPackageThatDoesNotUnpackIsClearedForRetry_data() {
+    QTest::addColumn<QJsonObject>("fault");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("report");
+    QTest::newRow("web page") << QJsonObject{{"type", "html"}, {"times", 1}}
+                              << "The server returned a web page instead of the book file. Sign "
+                                 "in again, then retry the download."
+                              << false;
+    QTest::newRow("archive that does not open")
+        << QJsonObject{{"type", "respond"},
+                       {"status", 200},
+                       {"body", QStringLiteral("PK\x03\x04 not really an archive")},
+                       {"content_type", "application/zip"},
+                       {"times", 1}}
+        << "The downloaded book package is incomplete or corrupted." << true;
+}
+
+void TestBookAssetDownloadService::finishedPackageThatDoesNotUnpackIsClearedForRetry() {
+    QFETCH(QJsonObject, fault);
+    QFETCH(QString, message);
+    QFETCH(bool, report);
+    const QByteArray package = fetchPackage("1");
+    QVERIFY(m_server->setFault("GET", "/files/packages/1.zip", fault));
+    auto service = makeService();
+    service->start("1", {}, packageUrl(), "u1");
+    QVERIFY(waitForPhase("1", BookDownloadPhase::failed));
+    QCOMPARE(updatesOf("1").last().error.value_or(QString()), message);
+    const QString partial = BookInstallStore::partialPackagePath("u1", "1");
+    QVERIFY(!QFile::exists(partial));
+    QVERIFY(!m_storage->getString(BookInstallStore::partialKey("u1", "1")));
+    QCOMPARE(QFile::exists(partial + ".error.txt"), report);
+
+    // Served properly now: the retry asks for the whole file and installs it.
+    m_updates.clear();
+    g_log.clear();
+    service->start("1", {}, packageUrl(), "u1");
+    QVERIFY(waitForPhase("1", BookDownloadPhase::completed));
+    QVERIFY(logContains("(had 0 bytes locally)"));
+    verifyInstalledMatches(*service, "1", package);
+}
+
+void TestBookAssetDownloadService::rangeStartingElsewhereIsNeverAppended() {
+    QByteArray etag;
+    const QByteArray package = fetchPackage("1", &etag);
+    QVERIFY(writePartialPackage("1", package.left(1000)));
+    writePartialRecord("1", package.size(), QString::fromUtf8(etag));
+    const QString range = QStringLiteral("bytes 600-999/%1").arg(package.size());
+    QVERIFY(m_server->setFault("GET", "/files/packages/1.zip",
+                               {{"type", "respond"},
+                                {"status", 206},
+                                {"body", QString::fromLatin1(QByteArray(400, 'x'))},
+                                {"content_type", "application/zip"},
+                                {"headers", QJsonObject{{"Content-Range", range}}},
+                                {"times", 1}}));
+    auto service = makeService();
+    service->start("1", {}, packageUrl(), "u1");
+    QVERIFY(waitForPhase("1", BookDownloadPhase::completed));
+    QVERIFY2(logContains("range starts at byte 600, not 1000"), qPrintable(g_log.join('\n')));
+    QVERIFY(logContains("(had 0 bytes locally)"));
+    verifyInstalledMatches(*service, "1", package);
+}
+
+// Cancelled while the new copy replaces the installed one, and started again at once: the old
+// job writes no manifest for its version and leaves the new job's files alone.
+void TestBookAssetDownloadService::jobCancelledDuringPromotionWritesNoManifest() {
+    const QByteArray package = fetchPackage("1");
+    auto service = makeService();
+    service->start("1", QStringLiteral("v1"), packageUrl(), "u1");
+    QVERIFY(waitForPhase("1", BookDownloadPhase::completed));
+    m_updates.clear();
+
+    // A large installed copy keeps its removal, after the swap and before the manifest, busy
+    // long enough for the verifying update to reach the listener first.
+    const QString filler = BookInstallStore::bookFolder("u1", "1") + "/filler";
+    QVERIFY(QDir().mkpath(filler));
+    for (int i = 0; i < 3000; ++i) {
+        QFile file(filler + "/" + QString::number(i));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    bool replaced = false;
+    connect(service.get(), &BookAssetDownloadService::updated, this,
+            [&](const BookDownloadUpdate& update) {
+                if (update.stage == BookDownloadStage::verifying && !replaced) {
+                    replaced = true;
+                    auto cancelling = service->cancel("u1", "1");
+                    Q_UNUSED(cancelling);
+                    QVERIFY(m_server->setFault("GET", "/files/packages/1.zip",
+                                               {{"type", "stall_after"}, {"bytes", 700}}));
+                    service->start("1", QStringLiteral("v3"), packageUrl(), "u1");
+                }
+            });
+    service->start("1", QStringLiteral("v2"), packageUrl(), "u1");
+    QVERIFY(waitUntil([&] {
+        return replaced && !QFile::exists(BookInstallStore::booksFolder("u1") + "/.old-1") &&
+               QFileInfo(BookInstallStore::partialPackagePath("u1", "1")).size() == 700;
+    }));
+    QTest::qWait(100);
+    QCOMPARE(runTask(service->downloadedBookVersion("u1", "1")), std::optional<QString>("v1"));
+    QVERIFY(m_storage->getString(BookInstallStore::partialKey("u1", "1")));
+    QCOMPARE(QFileInfo(BookInstallStore::partialPackagePath("u1", "1")).size(), qint64(700));
+    QVERIFY(service->isDownloading("u1", "1"));
+    for (const auto& update : updatesOf("1")) {
+        QVERIFY(update.phase != BookDownloadPhase::completed);
+    }
+
+    QVERIFY(m_server->setFault("GET", "/files/packages/1.zip", {}));
+    service->pauseAll();
+    QVERIFY(waitForPhase("1", BookDownloadPhase::paused));
+    service->start("1", QStringLiteral("v3"), packageUrl(), "u1");
+    QVERIFY(waitForPhase("1", BookDownloadPhase::completed));
+    QCOMPARE(runTask(service->downloadedBookVersion("u1", "1")), std::optional<QString>("v3"));
+    verifyInstalledMatches(*service, "1", package);
 }
 
 QTEST_GUILESS_MAIN(TestBookAssetDownloadService)
