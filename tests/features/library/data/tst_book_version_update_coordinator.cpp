@@ -72,7 +72,7 @@ private Q_SLOTS:
         QVERIFY(runTask(m_downloads->isDownloaded(user, QStringLiteral("1"))));
     }
 
-    void anUpgradeReplacesTheCopyAndStartsTheNewVersion() {
+    void anUpgradeKeepsTheCopyAndStartsTheNewVersion() {
         BookInstallStore installs(m_storage);
         installFakeBook(installs, user, QStringLiteral("1"), QStringLiteral("1"));
         QSignalSpy spy(m_coordinator.get(), &BookVersionUpdateCoordinator::event);
@@ -85,7 +85,10 @@ private Q_SLOTS:
         runTask(std::move(second));
         QCOMPARE(eventsOf(spy),
                  QList<BookVersionUpdateEvent>{BookVersionUpdateEvent::updating(packaged.title)});
-        QVERIFY(!runTask(m_downloads->isDownloaded(user, QStringLiteral("1"))));
+        // The installed copy stays readable until the new version replaces it.
+        QVERIFY(runTask(m_downloads->isDownloaded(user, QStringLiteral("1"))));
+        QCOMPARE(runTask(m_downloads->downloadedBookVersion(user, QStringLiteral("1"))),
+                 std::optional<QString>("1"));
         QVERIFY(m_downloads->isDownloading(user, QStringLiteral("1")));
         runTask(m_coordinator->upgrade(packaged, QStringLiteral("2"), user));
         QCOMPARE(spy.count(), 1);

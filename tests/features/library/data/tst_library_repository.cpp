@@ -21,6 +21,18 @@
 namespace {
 const QString mona = QStringLiteral("1");
 
+QStringList g_downloadLog;
+QtMessageHandler g_previousHandler = nullptr;
+
+void captureDownloadLog(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (text.startsWith(QLatin1String("[BookDownload]"))) {
+        g_downloadLog.append(text);
+    }
+    if (g_previousHandler) {
+        g_previousHandler(type, context, text);
+    }
+}
+
 QStringList idsOf(const QList<BookEntity>& books) {
     QStringList ids;
     for (const BookEntity& book : books) {
@@ -57,6 +69,7 @@ class TestLibraryRepository : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
+        g_previousHandler = qInstallMessageHandler(captureDownloadLog);
         m_server = std::make_unique<PlatformServerFixture>();
         QVERIFY(m_server->isRunning());
     }
@@ -184,8 +197,9 @@ private Q_SLOTS:
         QCOMPARE(merged.title, QStringLiteral("The Nile Adventure"));
         QCOMPARE(merged.lastPageLabel, std::optional<QString>("Page 4"));
         QCOMPARE(merged.progressPercent, 0.4);
-        // A book shown as downloading keeps that state even without a job.
-        QCOMPARE(merged.downloadStatus, BookDownloadStatus::downloading);
+        // Shown as downloading without a running job, it shows what the disk holds instead of a
+        // progress that never moves again.
+        QCOMPARE(merged.downloadStatus, BookDownloadStatus::notDownloaded);
         // The dropped book's installed copy stays on disk.
         QVERIFY(runTask(m_downloads->isDownloaded(mona, QStringLiteral("99"))));
     }
@@ -222,16 +236,87 @@ private Q_SLOTS:
         const auto event = events.first().first().value<BookVersionUpdateEvent>();
         QCOMPARE(event.kind, BookVersionUpdateKind::updating);
         QCOMPARE(event.title, stored(bookId).title);
-        // The old copy is gone and the new version is on its way.
+        // The new version is on its way while the old copy stays installed and opens.
         QVERIFY(m_downloads->isDownloading(mona, bookId));
-        QCOMPARE(stored(bookId).downloadStatus, BookDownloadStatus::notDownloaded);
+        QVERIFY(runTask(m_downloads->isDownloaded(mona, bookId)));
+        QCOMPARE(runTask(m_downloads->downloadedBookVersion(mona, bookId)), installedVersion);
+        QCOMPARE(stored(bookId).downloadStatus, BookDownloadStatus::downloaded);
 
         // A second load while the new copy downloads starts nothing more.
         QVERIFY(load().isSuccess());
         QCOMPARE(events.count(), 1);
-        QTRY_VERIFY_WITH_TIMEOUT(runTask(m_downloads->isDownloaded(mona, bookId)), 20000);
-        QCOMPARE(runTask(m_downloads->downloadedBookVersion(mona, bookId)),
-                 stored(bookId).contentVersion);
+        QTRY_COMPARE_WITH_TIMEOUT(runTask(m_downloads->downloadedBookVersion(mona, bookId)),
+                                  stored(bookId).contentVersion, 20000);
+        QVERIFY(runTask(m_downloads->isDownloaded(mona, bookId)));
+        QCOMPARE(stored(bookId).downloadStatus, BookDownloadStatus::downloaded);
+    }
+
+    // "Your saved copy is kept" holds: a new version that cannot be fetched leaves the old one.
+    void aFailedUpgradeKeepsTheInstalledCopy() {
+        installFakeBook(*m_installs, mona, QStringLiteral("1"), QStringLiteral("1"));
+        QVERIFY(m_server->setFault("GET", "/files/packages/1.zip",
+                                   {{"type", "respond"}, {"status", 404}, {"body", "{}"}}));
+        QSignalSpy updates(m_repository.get(), &LibraryRepository::downloadUpdated);
+        QVERIFY(load().isSuccess());
+        QTRY_VERIFY_WITH_TIMEOUT(!updates.isEmpty() &&
+                                     updates.last().at(0).value<BookDownloadUpdate>().phase ==
+                                         BookDownloadPhase::failed,
+                                 20000);
+        QVERIFY(runTask(m_downloads->isDownloaded(mona, QStringLiteral("1"))));
+        QCOMPARE(runTask(m_downloads->downloadedBookVersion(mona, QStringLiteral("1"))),
+                 std::optional<QString>("1"));
+        QCOMPARE(stored("1").downloadStatus, BookDownloadStatus::downloaded);
+    }
+
+    // Sign-out pauses downloads; no screen is open to hear of it, yet the shared list stops
+    // showing them as running, and the same user's next load goes on from the saved bytes.
+    void aDownloadPausedBySignOutResumesAtTheNextLoad() {
+        QVERIFY(load().isSuccess());
+        QVERIFY(m_server->setFault("GET", "/files/packages/2.zip",
+                                   {{"type", "stall_after"}, {"bytes", 2500}, {"times", 1}}));
+        QSignalSpy updates(m_repository.get(), &LibraryRepository::downloadUpdated);
+        m_repository->startDownload(QStringLiteral("2"));
+        const QString partial = BookInstallStore::partialPackagePath(mona, QStringLiteral("2"));
+        QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(partial).size(), qint64(2500), 20000);
+        QTRY_COMPARE(stored("2").downloadStatus, BookDownloadStatus::downloading);
+
+        m_downloads->pauseAll();
+        QTRY_COMPARE(stored("2").downloadStatus, BookDownloadStatus::notDownloaded);
+        QVERIFY(!m_downloads->isDownloading(mona, QStringLiteral("2")));
+
+        m_store.clear();
+        g_downloadLog.clear();
+        QVERIFY(load().isSuccess());
+        QTRY_VERIFY_WITH_TIMEOUT(updates.last().at(0).value<BookDownloadUpdate>().phase ==
+                                     BookDownloadPhase::completed,
+                                 20000);
+        QCOMPARE(stored("2").downloadStatus, BookDownloadStatus::downloaded);
+        QVERIFY2(g_downloadLog.join('\n').contains("(had 2500 bytes locally)"),
+                 qPrintable(g_downloadLog.join('\n')));
+    }
+
+    // The first user's load answers after they signed out and someone else signed in: it never
+    // joins the new user's load, and its books reach neither the store nor anybody's cache.
+    void aLoadOutlivingItsUserIsDropped() {
+        QVERIFY(m_server->setFault("GET", "/api/my-books",
+                                   {{"type", "delay"}, {"ms", 600}, {"times", 1}}));
+        auto first = m_repository->getBooks();
+        QTRY_COMPARE(m_api->gets, 1);
+
+        m_store.clear(); // what sign-out does
+        UserAccountEntity omar;
+        omar.id = QStringLiteral("2");
+        m_session->setCurrentAccount(omar);
+        m_api->offline = true;
+        const auto second = load();
+        QCOMPARE(m_api->gets, 2);
+        QVERIFY(second.isFailure());
+
+        const auto late = runTask(std::move(first));
+        QVERIFY(late.isFailure());
+        QVERIFY(m_store.isEmpty());
+        QVERIFY(!m_storage->getString(LibraryCacheDatasource::booksKey(omar.id)));
+        QVERIFY(!m_storage->getString(LibraryCacheDatasource::booksKey(mona)));
     }
 
     void outdatedBookWithoutPackageIsAnnouncedOncePerVersion() {

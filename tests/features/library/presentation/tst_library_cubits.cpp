@@ -195,25 +195,39 @@ private Q_SLOTS:
     }
 
     void downloadUpdatesAreFoldedIntoTheBooksAndTheStore_data() {
+        QTest::addColumn<bool>("installed"); // the book had a finished download before
         QTest::addColumn<int>("phase");
         QTest::addColumn<int>("status");
         QTest::addColumn<double>("progress");
         QTest::addColumn<bool>("unavailable");
-        QTest::newRow("running") << int(BookDownloadPhase::running)
+        QTest::newRow("running") << false << int(BookDownloadPhase::running)
                                  << int(BookDownloadStatus::downloading) << 0.5 << false;
-        QTest::newRow("paused") << int(BookDownloadPhase::paused)
-                                << int(BookDownloadStatus::downloading) << 0.5 << false;
-        QTest::newRow("completed") << int(BookDownloadPhase::completed)
+        // Nothing runs any more: the card offers the download again, which goes on from the
+        // saved bytes, instead of a progress that never moves.
+        QTest::newRow("paused") << false << int(BookDownloadPhase::paused)
+                                << int(BookDownloadStatus::notDownloaded) << 0.5 << false;
+        QTest::newRow("completed") << false << int(BookDownloadPhase::completed)
                                    << int(BookDownloadStatus::downloaded) << 1.0 << false;
-        QTest::newRow("failed") << int(BookDownloadPhase::failed) << int(BookDownloadStatus::failed)
-                                << 0.0 << true;
+        QTest::newRow("failed") << false << int(BookDownloadPhase::failed)
+                                << int(BookDownloadStatus::failed) << 0.0 << true;
+        // A new version on its way: the installed copy keeps opening, and stays if it fails.
+        QTest::newRow("new version running") << true << int(BookDownloadPhase::running)
+                                             << int(BookDownloadStatus::downloaded) << 1.0 << false;
+        QTest::newRow("new version paused") << true << int(BookDownloadPhase::paused)
+                                            << int(BookDownloadStatus::downloaded) << 1.0 << false;
+        QTest::newRow("new version failed") << true << int(BookDownloadPhase::failed)
+                                            << int(BookDownloadStatus::downloaded) << 1.0 << false;
     }
     void downloadUpdatesAreFoldedIntoTheBooksAndTheStore() {
+        QFETCH(bool, installed);
         QFETCH(int, phase);
         QFETCH(int, status);
         QFETCH(double, progress);
         QFETCH(bool, unavailable);
         loadOnline();
+        if (installed) {
+            Q_EMIT m_repository->downloadUpdated(update("2", BookDownloadPhase::completed, 1.0));
+        }
         Q_EMIT m_repository->downloadUpdated(update("2", BookDownloadPhase(phase)));
         const BookEntity changed = shown("2");
         QCOMPARE(int(changed.downloadStatus), status);

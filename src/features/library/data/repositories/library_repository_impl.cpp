@@ -6,6 +6,7 @@
 #include "features/library/data/datasources/library_cache_datasource.h"
 #include "features/library/data/datasources/library_remote_datasource.h"
 #include "features/library/data/services/book_version_update_coordinator.h"
+#include "features/library/domain/entities/book_download_changes.h"
 
 #include <QCoro/QCoroSignal>
 #include <QHash>
@@ -27,10 +28,7 @@ LibraryRepositoryImpl::LibraryRepositoryImpl(std::shared_ptr<LibraryRemoteDataso
     connect(m_downloads.get(), &BookAssetDownloadService::updated, this,
             [this](const BookDownloadUpdate& update) {
                 if (update.userId == currentUserId()) {
-                    if (update.phase == BookDownloadPhase::completed) {
-                        rememberDownloadState(update.userId, update.bookId,
-                                              BookDownloadStatus::downloaded);
-                    }
+                    applyDownloadUpdate(update);
                     Q_EMIT downloadUpdated(update);
                 }
             });
@@ -45,10 +43,37 @@ QString LibraryRepositoryImpl::currentUserId() const {
     return account ? account->id : QString::fromLatin1(guestUserId);
 }
 
+bool LibraryRepositoryImpl::isCurrentUser(const QString& userId) const {
+    return currentUserId() == userId;
+}
+
+namespace {
+
+// The answer of a load whose user signed out meanwhile: nobody of that session is left to see it.
+ApiResult<QList<BookEntity>> dropped() {
+    return ApiResult<QList<BookEntity>>::failure(
+        Failure(QStringLiteral("The library was loaded for another user."), FailureKind::unknown));
+}
+
+} // namespace
+
+// Downloads go on while no library screen exists; the shared list follows them all the same, so
+// a screen opened later starts from the true state.
+void LibraryRepositoryImpl::applyDownloadUpdate(const BookDownloadUpdate& update) {
+    if (const auto book = m_store->find(update.bookId)) {
+        m_store->replaceBook(book->copyWith(downloadChangesFor(*book, update)));
+    }
+    if (update.phase == BookDownloadPhase::completed) {
+        rememberDownloadState(update.userId, update.bookId, BookDownloadStatus::downloaded);
+    }
+}
+
 QCoro::Task<ApiResult<QList<BookEntity>>> LibraryRepositoryImpl::getBooks() {
+    const QString userId = currentUserId();
     std::shared_ptr<LibraryLoadFlight> flight = m_inFlight;
-    if (!flight) {
+    if (!flight || flight->userId != userId) {
         flight = std::make_shared<LibraryLoadFlight>();
+        flight->userId = userId;
         m_inFlight = flight;
         auto running = runLoad(flight);
         Q_UNUSED(running); // runs on by itself and publishes through the flight
@@ -62,7 +87,7 @@ QCoro::Task<ApiResult<QList<BookEntity>>> LibraryRepositoryImpl::getBooks() {
 
 QCoro::Task<> LibraryRepositoryImpl::runLoad(std::shared_ptr<LibraryLoadFlight> flight) {
     QPointer<LibraryRepositoryImpl> self(this);
-    auto loading = _loadBooks();
+    auto loading = _loadBooks(flight->userId);
     auto result = co_await std::move(loading);
     if (self && m_inFlight == flight) {
         m_inFlight.reset();
@@ -97,42 +122,49 @@ std::optional<QDateTime> LibraryRepositoryImpl::lastSyncedAt() const {
     return m_cache->lastSyncedAt(currentUserId());
 }
 
-QCoro::Task<ApiResult<QList<BookEntity>>> LibraryRepositoryImpl::_loadBooks() {
+QCoro::Task<ApiResult<QList<BookEntity>>> LibraryRepositoryImpl::_loadBooks(QString userId) {
     QPointer<LibraryRepositoryImpl> self(this);
     (void)peekCachedBooks();
     std::exception_ptr error;
     try {
         auto fetching = m_remote->getMyBooks();
         const QList<BookEntity> serverBooks = co_await std::move(fetching);
-        if (!self) {
-            co_return ApiResult<QList<BookEntity>>::failure(Failure());
+        if (!self || !isCurrentUser(userId)) {
+            co_return dropped();
         }
         m_store->mergeLibraryBooks(serverBooks);
-        auto reconciling = _reconcileBookVersions(serverBooks);
+        auto reconciling = _reconcileBookVersions(serverBooks, userId);
         co_await std::move(reconciling);
-        auto applying = _applyLocalDownloadState();
+        if (!self || !isCurrentUser(userId)) {
+            co_return dropped();
+        }
+        auto applying = _applyLocalDownloadState(userId);
         co_await std::move(applying);
-        auto saving = m_cache->saveBooks(currentUserId(), m_store->books());
+        if (!self || !isCurrentUser(userId)) {
+            co_return dropped();
+        }
+        const QList<BookEntity> books = m_store->books();
+        auto saving = m_cache->saveBooks(userId, books);
         co_await std::move(saving);
-        co_return ApiResult<QList<BookEntity>>::success(m_store->books());
+        co_return ApiResult<QList<BookEntity>>::success(books);
     } catch (...) {
         error = std::current_exception();
     }
-    if (!self) {
-        co_return ApiResult<QList<BookEntity>>::fromException(error);
+    if (!self || !isCurrentUser(userId)) {
+        co_return dropped();
     }
-    auto falling = _fallbackToCacheOrFail(*failureFromException(error));
+    auto falling = _fallbackToCacheOrFail(*failureFromException(error), userId);
     co_return co_await std::move(falling);
 }
 
 QCoro::Task<ApiResult<QList<BookEntity>>>
-LibraryRepositoryImpl::_fallbackToCacheOrFail(Failure failure) {
+LibraryRepositoryImpl::_fallbackToCacheOrFail(Failure failure, QString userId) {
     if (m_store->isEmpty()) {
         co_return ApiResult<QList<BookEntity>>::failure(failure);
     }
     QPointer<LibraryRepositoryImpl> self(this);
     try {
-        auto applying = _applyLocalDownloadState();
+        auto applying = _applyLocalDownloadState(userId);
         co_await std::move(applying);
     } catch (...) {
         // The stored list is still worth showing with its previous download state.
@@ -140,15 +172,21 @@ LibraryRepositoryImpl::_fallbackToCacheOrFail(Failure failure) {
     if (!self) {
         co_return ApiResult<QList<BookEntity>>::failure(failure);
     }
+    if (!isCurrentUser(userId)) {
+        co_return dropped();
+    }
     co_return ApiResult<QList<BookEntity>>::success(m_store->books());
 }
 
-QCoro::Task<> LibraryRepositoryImpl::_reconcileBookVersions(QList<BookEntity> serverBooks) {
+QCoro::Task<> LibraryRepositoryImpl::_reconcileBookVersions(QList<BookEntity> serverBooks,
+                                                            QString userId) {
     QPointer<LibraryRepositoryImpl> self(this);
     auto downloads = m_downloads;
     auto versions = m_versions;
-    const QString userId = currentUserId();
     for (const BookEntity& book : serverBooks) {
+        if (!self || !isCurrentUser(userId)) {
+            co_return;
+        }
         const QString version = book.contentVersion.value_or(QString());
         if (version.trimmed().isEmpty()) {
             continue;
@@ -162,21 +200,17 @@ QCoro::Task<> LibraryRepositoryImpl::_reconcileBookVersions(QList<BookEntity> se
         if (installed && *installed == version) {
             continue;
         }
-        if (!versions) {
+        if (!versions || !self || !isCurrentUser(userId)) {
             continue;
         }
         auto upgrading = versions->upgrade(book, version, userId);
         co_await std::move(upgrading);
-        if (!self) {
-            co_return;
-        }
     }
 }
 
-QCoro::Task<> LibraryRepositoryImpl::_applyLocalDownloadState() {
+QCoro::Task<> LibraryRepositoryImpl::_applyLocalDownloadState(QString userId) {
     QPointer<LibraryRepositoryImpl> self(this);
     auto downloads = m_downloads;
-    const QString userId = currentUserId();
     const QList<BookEntity> snapshot = m_store->books();
     struct LocalState {
         BookDownloadStatus status;
@@ -184,12 +218,15 @@ QCoro::Task<> LibraryRepositoryImpl::_applyLocalDownloadState() {
     };
     QHash<QString, LocalState> computed;
     for (const BookEntity& book : snapshot) {
-        if (book.downloadStatus == BookDownloadStatus::downloading ||
-            downloads->isDownloading(userId, book.id)) {
-            continue;
-        }
+        // Only a job that really runs keeps a book's running state: "downloading" without one
+        // is a download that was cut off (program closed, sign-out) and would never move again.
+        // An installed book shows as installed even while its new version downloads.
+        const bool running = downloads->isDownloading(userId, book.id);
         auto checking = downloads->isDownloaded(userId, book.id);
         const bool installed = co_await std::move(checking);
+        if (running && !installed) {
+            continue;
+        }
         qint64 totalBytes = book.totalBytes;
         if (installed) {
             auto sizing = downloads->downloadedSize(userId, book.id);
@@ -202,32 +239,38 @@ QCoro::Task<> LibraryRepositoryImpl::_applyLocalDownloadState() {
                                             : BookDownloadStatus::notDownloaded,
                                   totalBytes});
     }
-    if (!self) {
+    if (!self || !isCurrentUser(userId)) {
         co_return;
     }
     // The store may have changed while the disk was asked; only the two fields computed here
-    // are taken over, so in-place updates made meanwhile survive.
+    // are taken over, so in-place updates made meanwhile survive, and a download started
+    // meanwhile keeps its running state.
     QList<BookEntity> updated = m_store->books();
     for (BookEntity& book : updated) {
         const auto found = computed.constFind(book.id);
-        if (found != computed.constEnd()) {
-            BookEntity::Changes changes;
-            changes.downloadStatus = found->status;
-            changes.totalBytes = found->totalBytes;
-            book = book.copyWith(changes);
+        if (found == computed.constEnd()) {
+            continue;
         }
+        if (found->status == BookDownloadStatus::notDownloaded &&
+            downloads->isDownloading(userId, book.id)) {
+            continue; // started meanwhile
+        }
+        BookEntity::Changes changes;
+        changes.downloadStatus = found->status;
+        changes.totalBytes = found->totalBytes;
+        book = book.copyWith(changes);
     }
     m_store->replaceLibraryBooks(updated);
-    _resumeInterruptedDownloads();
+    _resumeInterruptedDownloads(userId);
 }
 
-void LibraryRepositoryImpl::_resumeInterruptedDownloads() {
+void LibraryRepositoryImpl::_resumeInterruptedDownloads(const QString& userId) {
     QList<BookAssetDownloadService::ResumeItem> items;
     items.reserve(m_store->books().size());
     for (const BookEntity& book : m_store->books()) {
         items.append({book.id, book.contentVersion, book.downloadUrl.value_or(QString())});
     }
-    auto resuming = m_downloads->resumeInterrupted(currentUserId(), std::move(items));
+    auto resuming = m_downloads->resumeInterrupted(userId, std::move(items));
     Q_UNUSED(resuming); // runs on by itself
 }
 
@@ -292,19 +335,20 @@ QCoro::Task<std::optional<BookEntity>> LibraryRepositoryImpl::redeemAccessCode(Q
     }
 
     // The code is redeemed whatever happens to this refresh.
+    const QString userId = currentUserId();
     try {
         auto fetching = remote->getMyBooks();
         const QList<BookEntity> serverBooks = co_await std::move(fetching);
-        if (!self) {
+        if (!self || !isCurrentUser(userId)) {
             co_return redeemed;
         }
         m_store->mergeLibraryBooks(serverBooks);
-        auto applying = _applyLocalDownloadState();
+        auto applying = _applyLocalDownloadState(userId);
         co_await std::move(applying);
-        if (!self) {
+        if (!self || !isCurrentUser(userId)) {
             co_return redeemed;
         }
-        auto saving = m_cache->saveBooks(currentUserId(), m_store->books());
+        auto saving = m_cache->saveBooks(userId, m_store->books());
         co_await std::move(saving);
     } catch (...) {
         qInfo().noquote() << "[Library] the library was not refreshed after a redeemed code";

@@ -13,10 +13,11 @@ class LibraryBookStore;
 class LibraryCacheDatasource;
 class LibraryRemoteDatasource;
 
-// One library load shared by every caller that asks while it runs.
+// One library load shared by every caller of the same user that asks while it runs.
 class LibraryLoadFlight : public QObject {
     Q_OBJECT
 public:
+    QString userId;
     std::optional<ApiResult<QList<BookEntity>>> result;
 Q_SIGNALS:
     void finished();
@@ -48,11 +49,16 @@ public:
 private:
     [[nodiscard]] QString currentUserId() const;
     QCoro::Task<> runLoad(std::shared_ptr<LibraryLoadFlight> flight);
-    QCoro::Task<ApiResult<QList<BookEntity>>> _loadBooks();
-    QCoro::Task<ApiResult<QList<BookEntity>>> _fallbackToCacheOrFail(Failure failure);
-    QCoro::Task<> _reconcileBookVersions(QList<BookEntity> serverBooks);
-    QCoro::Task<> _applyLocalDownloadState();
-    void _resumeInterruptedDownloads();
+    // Every step that follows an await first checks that the user it started for is still the
+    // current one: a previous user's answer never reaches the store or another user's cache.
+    QCoro::Task<ApiResult<QList<BookEntity>>> _loadBooks(QString userId);
+    QCoro::Task<ApiResult<QList<BookEntity>>> _fallbackToCacheOrFail(Failure failure,
+                                                                     QString userId);
+    QCoro::Task<> _reconcileBookVersions(QList<BookEntity> serverBooks, QString userId);
+    QCoro::Task<> _applyLocalDownloadState(QString userId);
+    void _resumeInterruptedDownloads(const QString& userId);
+    [[nodiscard]] bool isCurrentUser(const QString& userId) const;
+    void applyDownloadUpdate(const BookDownloadUpdate& update);
     void rememberDownloadState(const QString& userId, const QString& bookId,
                                BookDownloadStatus status);
 

@@ -1,6 +1,9 @@
 #include "features/library/data/services/book_version_update_coordinator.h"
 
 #include "core/services/downloads/book_asset_download_service.h"
+#include "core/services/downloads/download_support.h"
+
+#include <stdexcept>
 
 BookVersionUpdateCoordinator::BookVersionUpdateCoordinator(
     std::shared_ptr<BookAssetDownloadService> downloads)
@@ -32,10 +35,14 @@ QCoro::Task<> BookVersionUpdateCoordinator::upgrade(BookEntity book, QString ver
     auto downloads = m_downloads;
     bool failed = false;
     try {
+        // A paused download of the old version is dropped; the installed copy stays readable
+        // until the new one replaces it at promotion, and stays whole if the download fails.
+        if (!DownloadSupport::isValidIdentifier(userId) ||
+            !DownloadSupport::isValidIdentifier(book.id)) {
+            throw std::invalid_argument("Invalid identifier");
+        }
         auto cancelling = downloads->cancel(userId, book.id);
         co_await std::move(cancelling);
-        auto removing = downloads->removeDownload(userId, book.id);
-        co_await std::move(removing);
         downloads->start(book.id, version, url, userId);
     } catch (...) {
         failed = true;

@@ -2,6 +2,7 @@
 
 #include "core/services/connectivity/connectivity_service.h"
 #include "features/library/data/datasources/library_book_store.h"
+#include "features/library/domain/entities/book_download_changes.h"
 
 #include <QPointer>
 
@@ -168,34 +169,11 @@ void LibraryCubit::applyChange(const QString& bookId, const BookEntity::Changes&
 }
 
 void LibraryCubit::handleDownloadUpdate(const BookDownloadUpdate& update) {
-    if (!currentBook(update.bookId)) {
+    const auto book = currentBook(update.bookId);
+    if (!book) {
         return;
     }
-    BookEntity::Changes changes;
-    switch (update.phase) {
-    case BookDownloadPhase::running:
-    case BookDownloadPhase::paused:
-        changes.downloadStatus = BookDownloadStatus::downloading;
-        changes.progressPercent = update.progress;
-        changes.downloadStage = update.stage;
-        changes.downloadedBytes = update.downloadedBytes;
-        changes.totalBytes = update.totalBytes;
-        changes.contentUnavailable = false;
-        break;
-    case BookDownloadPhase::completed:
-        changes.downloadStatus = BookDownloadStatus::downloaded;
-        changes.progressPercent = 1.0;
-        changes.downloadStage = update.stage;
-        changes.downloadedBytes = update.downloadedBytes;
-        changes.totalBytes = update.totalBytes;
-        break;
-    case BookDownloadPhase::failed:
-        changes.downloadStatus = BookDownloadStatus::failed;
-        changes.progressPercent = 0.0;
-        changes.contentUnavailable = update.contentUnavailable;
-        break;
-    }
-    applyChange(update.bookId, changes);
+    applyChange(update.bookId, downloadChangesFor(*book, update));
 }
 
 void LibraryCubit::downloadBook(const QString& bookId) {
