@@ -42,11 +42,11 @@ private Q_SLOTS:
         QTest::newRow("web page") << "https://books.example/7/index.html" << QString() << true;
         QTest::newRow("credentials") << "https://u:p@books.example/7" << QString() << false;
         QTest::newRow("file on a share") << "file://host/share/x.exe" << QString() << false;
-        QTest::newRow("file on a share, own file given") << "file://host/share/x.exe" << own
-                                                         << false;
+        QTest::newRow("file on a share, own file given")
+            << "file://host/share/x.exe" << own << false;
         QTest::newRow("any local file") << "file:///etc/passwd" << QString() << false;
-        QTest::newRow("another book's page") << "file:///data/books/u1/8/index.html" << own
-                                             << false;
+        QTest::newRow("another book's page")
+            << "file:///data/books/u1/8/index.html" << own << false;
         QTest::newRow("the installed page it was built from")
             << "file:///data/books/u1/7/index.html" << own << true;
         QTest::newRow("script") << "javascript:alert(1)" << QString() << false;

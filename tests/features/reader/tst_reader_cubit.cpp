@@ -268,8 +268,9 @@ private Q_SLOTS:
         QTest::newRow("saved page past a new total")
             << 10 << page(1, 6) << QStringLiteral("window.readerGoToPage(6)") << page(6, 6) << 6
             << QList<int>{6};
-        QTest::newRow("jump cannot land") << 10 << none << QStringLiteral("window.readerGoToPage(10)")
-                                          << page(1, 6) << 1 << QList<int>{1};
+        QTest::newRow("jump cannot land")
+            << 10 << none << QStringLiteral("window.readerGoToPage(10)") << page(1, 6) << 1
+            << QList<int>{1};
     }
     void reopeningKeepsTheSavedPosition() {
         QFETCH(int, startPage);

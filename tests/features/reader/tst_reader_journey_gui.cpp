@@ -104,9 +104,9 @@ private Q_SLOTS:
         m_router->go(Routes::library);
         QTRY_VERIFY_WITH_TIMEOUT(findItem(QStringLiteral("bookCard_2")) != nullptr, 10000);
         tapCard(QStringLiteral("bookCard_2"));
-        QTRY_VERIFY_WITH_TIMEOUT(
-            LibraryScreen::visibleTexts(m_window->contentItem()).contains(QStringLiteral("Downloaded")),
-            20000);
+        QTRY_VERIFY_WITH_TIMEOUT(LibraryScreen::visibleTexts(m_window->contentItem())
+                                     .contains(QStringLiteral("Downloaded")),
+                                 20000);
 
         openBookFromLibrary();
         readsPage(1, QStringLiteral("index.html"));

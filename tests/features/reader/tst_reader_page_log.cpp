@@ -10,9 +10,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("logged");
         QTest::newRow("plain") << QStringLiteral("ready") << QStringLiteral("ready");
-        QTest::newRow("forged line")
-            << QStringLiteral("x\n12:00:00 [W] [Reader] forged\r")
-            << QStringLiteral("x\\n12:00:00 [W] [Reader] forged\\r");
+        QTest::newRow("forged line") << QStringLiteral("x\n12:00:00 [W] [Reader] forged\r")
+                                     << QStringLiteral("x\\n12:00:00 [W] [Reader] forged\\r");
         QTest::newRow("backslash is doubled, so an escape cannot be faked")
             << QStringLiteral("a\\nb") << QStringLiteral("a\\\\nb");
         QTest::newRow("other controls and separators")
@@ -49,9 +48,9 @@ private Q_SLOTS:
         // Once the window has passed, the count of what was held back comes first.
         now = 1000;
         log.write(QStringLiteral("Console: "), QStringLiteral("again"));
-        QCOMPARE(lines.mid(3), (QStringList{
-                                   QStringLiteral("[ReaderWebView] 98 page log lines were not written"),
-                                   QStringLiteral("[ReaderWebView] Console: again")}));
+        QCOMPARE(lines.mid(3),
+                 (QStringList{QStringLiteral("[ReaderWebView] 98 page log lines were not written"),
+                              QStringLiteral("[ReaderWebView] Console: again")}));
     }
 };
 

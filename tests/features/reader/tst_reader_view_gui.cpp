@@ -12,12 +12,12 @@
 #include "support/test_support.h"
 
 #include <QGuiApplication>
+#include <QPointer>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQmlExpression>
 #include <QQuickItem>
-#include <QPointer>
 #include <QQuickView>
 #include <QTest>
 #include <QtQml/QQmlExtensionPlugin>
@@ -46,8 +46,8 @@ private Q_SLOTS:
         m_connectivity = std::make_shared<ConnectivityService>(
             m_source, [] { return unreachableServer(); }, std::make_shared<ManualTimerFactory>());
         ReaderSession::setCubitProvider([this] {
-            auto cubit = std::make_unique<ReaderCubit>(
-                m_content, m_progress, m_connectivity, m_window, [] {
+            auto cubit =
+                std::make_unique<ReaderCubit>(m_content, m_progress, m_connectivity, m_window, [] {
                     return std::shared_ptr<ReaderWebViewController>(
                         new WebEngineReaderWebViewController,
                         [](ReaderWebViewController* c) { c->deleteLater(); });

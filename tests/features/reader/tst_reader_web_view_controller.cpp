@@ -146,9 +146,12 @@ private Q_SLOTS:
         QVERIFY(!ReaderContentPolicy::forLocalBook(nested, root)
                      .allowsResource(file(dir.filePath(QStringLiteral("books/77/a.html")))));
         QVERIFY(!ReaderContentPolicy::forLocalBook(nested).allowsResource(sharedCss));
-        // A book folder that does not hold the index page widens nothing.
-        QVERIFY(!ReaderContentPolicy::forLocalBook(nested, dir.path()).allowsResource(
-            file(dir.filePath(QStringLiteral("books/77/a.html")))));
+        // A book folder that does not hold the index page is not taken.
+        const auto elsewhere =
+            ReaderContentPolicy::forLocalBook(nested, dir.filePath(QStringLiteral("books/77")));
+        QVERIFY(!elsewhere.allowsResource(file(dir.filePath(QStringLiteral("books/77/a.html")))));
+        QVERIFY(!elsewhere.allowsResource(sharedCss));
+        QVERIFY(elsewhere.allowsResource(file(nested)));
 
         // Remote content reads no file at all.
         const ReaderContentPolicy remote;

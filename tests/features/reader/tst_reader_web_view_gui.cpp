@@ -11,9 +11,9 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQmlExpression>
-#include <QScopeGuard>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QtQml/QQmlExtensionPlugin>
@@ -69,9 +69,8 @@ private Q_SLOTS:
             capturedLog().clear();
         }
         const QtMessageHandler previousHandler = qInstallMessageHandler(captureLog);
-        const auto restoreHandler = qScopeGuard([previousHandler] {
-            qInstallMessageHandler(previousHandler);
-        });
+        const auto restoreHandler =
+            qScopeGuard([previousHandler] { qInstallMessageHandler(previousHandler); });
         auto platform = WebEngineReaderWebViewController::systemPlatform();
         QList<QUrl> opened;
         platform.openExternal = [&opened](const QUrl& url) { opened << url; };
@@ -170,8 +169,8 @@ private Q_SLOTS:
         // The page's two-line console error is one line of data in the log, and does not reach
         // it through the engine's own category as well.
         QTRY_VERIFY_WITH_TIMEOUT(
-            capturedText().contains(QStringLiteral(
-                    "[ReaderWebView] Console error: forged\\n12:00:00 [Reader] line (")),
+            capturedText().contains(
+                QStringLiteral("[ReaderWebView] Console error: forged\\n12:00:00 [Reader] line (")),
             slow);
         QVERIFY(!capturedText().contains(QStringLiteral("forged\n")));
 

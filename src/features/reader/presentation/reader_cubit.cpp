@@ -232,9 +232,9 @@ QCoro::Task<> ReaderCubit::openBook(QString bookId) {
         readyState.externalUrl = content->remoteUrl;
         publish(readyState);
 
-        m_loadStateSubscription =
-            connect(controller.get(), &ReaderWebViewController::loadStateChanged, this,
-                    [this, remote](ReaderWebViewLoadState state) { handleLoadState(state, remote); });
+        m_loadStateSubscription = connect(
+            controller.get(), &ReaderWebViewController::loadStateChanged, this,
+            [this, remote](ReaderWebViewLoadState state) { handleLoadState(state, remote); });
         m_messageSubscription =
             connect(controller.get(), &ReaderWebViewController::messageReceived, this,
                     [this](const QVariantMap& message) { handleMessage(message); });
@@ -246,8 +246,8 @@ QCoro::Task<> ReaderCubit::openBook(QString bookId) {
             if (!content->localPath || content->localPath->isEmpty()) {
                 throw std::runtime_error("the installed book has no index page");
             }
-            auto loading =
-                controller->loadLocalFile(*content->localPath, content->localFolder.value_or(QString()));
+            auto loading = controller->loadLocalFile(*content->localPath,
+                                                     content->localFolder.value_or(QString()));
             co_await std::move(loading);
         }
         if (!current()) {

@@ -21,8 +21,7 @@ bool breaksOrControls(char16_t c) {
 
 ReaderPageLog::ReaderPageLog(Clock clock, Sink sink, int burst, qint64 windowMs)
     : m_clock(clock ? std::move(clock) : Clock(steadyNow))
-    , m_sink(sink ? std::move(sink)
-                  : Sink([](const QString& line) { qInfo().noquote() << line; }))
+    , m_sink(sink ? std::move(sink) : Sink([](const QString& line) { qInfo().noquote() << line; }))
     , m_burst(burst)
     , m_windowMs(windowMs) {}
 
@@ -58,7 +57,8 @@ void ReaderPageLog::write(const QString& prefix, const QString& pageText) {
     const qint64 now = m_clock();
     if (!m_started || now - m_windowStart >= m_windowMs) {
         if (m_dropped > 0) {
-            m_sink(QStringLiteral("[ReaderWebView] %1 page log lines were not written").arg(m_dropped));
+            m_sink(QStringLiteral("[ReaderWebView] %1 page log lines were not written")
+                       .arg(m_dropped));
         }
         m_started = true;
         m_windowStart = now;

@@ -195,8 +195,8 @@ QCoro::Task<> WebEngineReaderWebViewController::initialize() {
                                                    ReaderPageScripts::diagnostics()))) &&
         QMetaObject::invokeMethod(
             scripts, "insert",
-            Q_ARG(QWebEngineScript, documentScript(QStringLiteral("readerPageKeys"),
-                                                   ReaderPageScripts::pageKeys())));
+            Q_ARG(QWebEngineScript,
+                  documentScript(QStringLiteral("readerPageKeys"), ReaderPageScripts::pageKeys())));
     if (!accepted) {
         log(QStringLiteral("WebView2 creation failed: scripts the document scripts were refused"));
         throw ReaderWebViewUnavailableException(ReaderWebViewUnavailableCause::creationFailed,
@@ -243,7 +243,9 @@ QCoro::Task<> WebEngineReaderWebViewController::initialize() {
     };
     m_hooks->onRenderGone = [this](int status, int exitCode) {
         // A crashed or killed renderer leaves a blank view: the reader offers Retry.
-        log(QStringLiteral("Page renderer ended: status %1, exit code %2").arg(status).arg(exitCode));
+        log(QStringLiteral("Page renderer ended: status %1, exit code %2")
+                .arg(status)
+                .arg(exitCode));
         publishLoadState(ReaderWebViewLoadState::error);
     };
     m_initialized = true;
