@@ -90,7 +90,7 @@ Window {
         objectName: "serverText"
         x: 20; y: 400
         wrapMode: Text.NoWrap
-        text: "<b>Bold</b> <img src=\"http://127.0.0.1:9/cover.png\" width=\"1\">"
+        text: "<b>Bold</b> <img src='http://127.0.0.1:9/cover.png' width='1'>"
     }
     TextMetrics { objectName: "serverTextMetrics"; font: serverText.font; text: serverText.text }
     FullScreenEscape { window: win }

@@ -156,7 +156,12 @@ private Q_SLOTS:
 
         // With the contents sheet open the arrow goes nowhere: after closing it, one step back
         // lands on page 1, not on 2.
-        m_reader->forceActiveFocus();
+        // Out of the note field, onto the page's text: the page gives its keys to the reader.
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, QPoint(600, 56 + 30));
+        QTest::keyClick(m_view.get(), Qt::Key_PageUp);
+        QTRY_COMPARE_WITH_TIMEOUT(text("readerPageLabel"), QStringLiteral("Page 1 of 5"), slow);
+        QTest::keyClick(m_view.get(), Qt::Key_PageDown);
+        QTRY_COMPARE_WITH_TIMEOUT(text("readerPageLabel"), QStringLiteral("Page 2 of 5"), slow);
         QMetaObject::invokeMethod(item("readerContentsButton"), "clicked");
         QObject* sheet = m_reader->findChild<QObject*>(QStringLiteral("readerContentsSheet"));
         QVERIFY(sheet);

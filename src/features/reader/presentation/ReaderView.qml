@@ -114,6 +114,22 @@ FocusScope {
         onForwardRequested: root.pageForward()
         onBackRequested: root.pageBack()
     }
+    // A closed dialog or sheet hands the focus back to the window's content, a container above
+    // the reader: the reader takes it again so its keys keep working.
+    Connections {
+        target: root.Window.window
+        function onActiveFocusItemChanged() {
+            const focused = root.Window.window ? root.Window.window.activeFocusItem : null;
+            if (!root.visible || root.activeFocus || !focused)
+                return;
+            for (let item = root.parent; item; item = item.parent) {
+                if (item === focused) {
+                    root.forceActiveFocus();
+                    return;
+                }
+            }
+        }
+    }
     Connections {
         target: root.isReady ? root.cubit.controller : null
         function onPageKeyPressed(key) {
