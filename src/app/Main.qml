@@ -70,6 +70,11 @@ ApplicationWindow {
         anchors.fill: parent
     }
 
+    // Escape always leaves fullscreen, whichever screen or control has the focus.
+    FullScreenEscape {
+        window: window
+    }
+
     Component.onCompleted: {
         if (!StorageStatus.persistent)
             Toasts.showInfo(Texts.t("storageNotPersistent"))

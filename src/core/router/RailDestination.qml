@@ -40,6 +40,7 @@ Item {
         anchors.topMargin: 4
         anchors.horizontalCenter: parent.horizontalCenter
         text: root.label
+        textFormat: Text.PlainText
         font.family: Theme.bodyFamily
         font.pixelSize: Theme.caption.pixelSize
         font.weight: root.selected ? 600 : 500

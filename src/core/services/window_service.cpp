@@ -1,5 +1,7 @@
 #include "core/services/window_service.h"
 
+#include "core/utils/external_url.h"
+
 #include <QDebug>
 #include <QDesktopServices>
 #include <QGuiApplication>
@@ -40,25 +42,30 @@ QCoro::Task<> WindowService::setFullScreen(bool fullScreen) {
     co_return;
 }
 
-bool WindowService::isOpenableUrl(const QString& url) {
-    const QUrl parsed(url, QUrl::StrictMode);
-    if (!parsed.isValid()) {
-        return false;
-    }
-    const QString scheme = parsed.scheme().toLower();
-    if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) {
-        return !parsed.host().isEmpty();
-    }
-    return scheme == QLatin1String("file");
+bool WindowService::isFullScreen() const {
+    const QWindow* window = applicationWindow();
+    return window && (window->windowStates() & Qt::WindowFullScreen);
 }
 
-QCoro::Task<> WindowService::openExternally(QString url) {
-    // The address comes from the server or a book: only web pages and local files are handed on,
-    // never another application's protocol.
-    if (!isOpenableUrl(url)) {
-        qInfo().noquote() << QStringLiteral("[Reader] Not opening an unsupported address");
+QMetaObject::Connection WindowService::watchFullScreen(QObject* context,
+                                                       std::function<void(bool)> onChange) {
+    QWindow* window = applicationWindow();
+    if (!window || !context) {
+        return {};
+    }
+    return QObject::connect(window, &QWindow::windowStateChanged, context,
+                            [onChange = std::move(onChange)](Qt::WindowState state) {
+                                onChange(state == Qt::WindowFullScreen);
+                            });
+}
+
+QCoro::Task<> WindowService::openExternally(QString url, QString ownLocalFile) {
+    const bool web = ExternalUrl::isValid(url);
+    if (!web && !ExternalUrl::isOwnLocalFile(url, ownLocalFile)) {
+        qInfo().noquote() << QStringLiteral("[Reader] Not opening an unsupported address: ") +
+                                 ExternalUrl::loggable(url);
         co_return;
     }
-    QDesktopServices::openUrl(QUrl(url, QUrl::StrictMode));
+    QDesktopServices::openUrl(QUrl(url.trimmed(), QUrl::StrictMode));
     co_return;
 }

@@ -100,6 +100,7 @@ Item {
             Text {
                 anchors.verticalCenter: parent.verticalCenter
                 text: root.text
+                textFormat: Text.PlainText
                 font: root.textFont
                 color: root.tone
             }

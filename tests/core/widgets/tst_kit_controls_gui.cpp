@@ -84,6 +84,17 @@ Window {
         onAboutToHide: events = events.concat(["closing"])
     }
     AppToast { objectName: "toast"; anchors.fill: parent }
+    // A title as a server may send it.
+    AppText {
+        id: serverText
+        objectName: "serverText"
+        x: 20; y: 400
+        wrapMode: Text.NoWrap
+        text: "<b>Bold</b> <img src='http://127.0.0.1:9/cover.png' width='1'>"
+    }
+    TextMetrics { objectName: "serverTextMetrics"; font: serverText.font; text: serverText.text }
+    FullScreenEscape { window: win }
+    AppTextFormField { objectName: "field"; x: 300; y: 400; width: 200 }
 }
 )";
 
@@ -373,6 +384,35 @@ private Q_SLOTS:
         QCOMPARE(drawer->property("events").toList(),
                  QVariantList({QStringLiteral("closing"), QStringLiteral("selected 2")}));
         QTRY_VERIFY(!drawer->property("visible").toBool());
+    }
+
+    // Markup from the server shows as its characters: as wide as the raw text, not a bold word
+    // and an image.
+    void serverMarkupShowsAsText() {
+        QQuickItem* text = item("serverText");
+        QObject* metrics = m_window->findChild<QObject*>("serverTextMetrics");
+        QVERIFY(text && metrics);
+        const qreal raw = metrics->property("advanceWidth").toReal();
+        QVERIFY(raw > 100);
+        QVERIFY(qAbs(text->property("contentWidth").toReal() - raw) < 2);
+        QCOMPARE(text->property("lineCount").toInt(), 1);
+    }
+
+    // Escape leaves fullscreen from any control; an open dialog closes first.
+    void escapeLeavesFullScreenAnywhere() {
+        QObject* dialog = m_window->findChild<QObject*>("dialog");
+        m_window->showFullScreen();
+        QTRY_VERIFY(m_window->windowStates() & Qt::WindowFullScreen);
+        QMetaObject::invokeMethod(dialog, "open");
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+        QVERIFY(m_window->windowStates() & Qt::WindowFullScreen);
+
+        item("field")->forceActiveFocus();
+        QTRY_VERIFY(m_window->activeFocusItem() != nullptr);
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        QTRY_VERIFY(!(m_window->windowStates() & Qt::WindowFullScreen));
     }
 
     void confirmDialogAnswers() {

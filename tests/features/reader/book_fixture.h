@@ -8,7 +8,8 @@
 
 // A small installed book written for the page-message protocol: five pages, reports every page
 // change, follows window.readerGoToPage, echoes what the application sends, and tries to read
-// files outside its folder, reporting what it got.
+// files outside its folder, reporting what it got. It has a note field that reports its caret
+// after each key, and writes a two-line console error.
 class BookFixture {
 public:
     BookFixture() {
@@ -21,6 +22,8 @@ public:
 <html><head><meta charset="utf-8"><title>Seven</title></head>
 <body style="font-size: 48px">
 <div id="page">1</div>
+<input id="note" value="abcdef"
+   style="position: fixed; left: 0; top: 100px; width: 300px; height: 40px; font-size: 24px">
 <a id="out" href="https://books.example/elsewhere"
    style="display: block; position: fixed; left: 0; top: 200px; width: 100%; height: 300px;
           background: #ddd">elsewhere</a>
@@ -47,6 +50,10 @@ function tryRead(how, url) {
   try { request.open('GET', url); request.send(); }
   catch (e) { host.postMessage({type: 'read', how: how, ok: false, text: ''}); }
 }
+document.getElementById('note').addEventListener('keyup', function (event) {
+  host.postMessage({type: 'caret', key: event.key, at: event.target.selectionStart});
+});
+console.error('forged\n12:00:00 [Reader] line');
 host.postMessage('a plain text is not a message');
 report();
 fetch('file:///etc/passwd').then(function (r) { return r.text(); }).then(

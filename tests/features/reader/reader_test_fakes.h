@@ -11,6 +11,7 @@
 #include <QList>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 #include <tuple>
 
@@ -49,17 +50,39 @@ public:
     }
 };
 
-// Records full-screen changes and addresses opened outside the application.
+// Records full-screen changes and addresses opened outside the application; the window's own
+// fullscreen changes are played with `windowChanges`.
 class RecordingWindowService : public WindowService {
 public:
     QList<bool> fullScreen;
     QStringList opened;
+    // The own local file each opened address came with.
+    QStringList ownFiles;
+    bool windowFullScreen = false;
+    std::function<void(bool)> watcher;
+
     QCoro::Task<> setFullScreen(bool value) override {
         fullScreen << value;
+        windowFullScreen = value;
         co_return;
     }
-    QCoro::Task<> openExternally(QString url) override {
+    [[nodiscard]] bool isFullScreen() const override { return windowFullScreen; }
+    QMetaObject::Connection watchFullScreen(QObject* context,
+                                            std::function<void(bool)> onChange) override {
+        watcher = std::move(onChange);
+        // Any valid connection: the reader only keeps it to end it.
+        return QObject::connect(context, &QObject::objectNameChanged, [] {});
+    }
+    // The window entered or left fullscreen by itself (Escape, the system).
+    void windowChanges(bool value) {
+        windowFullScreen = value;
+        if (watcher) {
+            watcher(value);
+        }
+    }
+    QCoro::Task<> openExternally(QString url, QString ownLocalFile) override {
         opened << url;
+        ownFiles << ownLocalFile;
         co_return;
     }
 };

@@ -31,7 +31,7 @@ public:
         }
         co_return;
     }
-    QCoro::Task<> loadLocalFile(QString path) override {
+    QCoro::Task<> loadLocalFile(QString path, QString) override {
         loads << QStringLiteral("local:") + path;
         co_return;
     }
@@ -199,6 +199,12 @@ private Q_SLOTS:
         runTask(m_cubit->openExternally());
         QCOMPARE(m_window->opened,
                  externalUrl.isEmpty() ? QStringList() : QStringList{externalUrl});
+        // A file address goes out only with the installed page it was built from.
+        if (externalUrl.startsWith(QStringLiteral("file:"))) {
+            QCOMPARE(m_window->ownFiles, QStringList{QStringLiteral("/books/guest/7/index.html")});
+        } else if (!externalUrl.isEmpty()) {
+            QCOMPARE(m_window->ownFiles, QStringList{QString()});
+        }
     }
 
     void localBookOpensLoadsAndMovesToSavedPage() {
@@ -224,22 +230,93 @@ private Q_SLOTS:
         QVERIFY(!m_cubit->isContentLoading());
         QVERIFY(!m_timers->hasActive(20s));
         QCOMPARE(controller->scripts, QStringList{QStringLiteral("window.readerGoToPage(6)")});
-        // A navigation inside the book moves to the start page again, as the page may restart.
+        // Books with one file per page make every page turn a new document: those loads are
+        // the reader's own navigation and never move it back to the saved page.
+        controller->post(page(6, 9));
+        controller->post(page(7, 9));
         controller->send(ReaderWebViewLoadState::ready);
-        QCOMPARE(controller->scripts.size(), 2);
+        QCOMPARE(controller->scripts.size(), 1);
+        QCOMPARE(m_cubit->currentPage(), 7);
     }
 
-    void remoteBookStartsWhereItIsWithoutScript() {
+    void remoteBookResumesAtItsSavedPage() {
         m_getContent->content = remoteContent(8);
         runTask(m_cubit->openBook(QStringLiteral("7")));
         auto controller = m_controllers.constLast();
         QCOMPARE(controller->loads,
                  QStringList{QStringLiteral("remote:https://books.example/7/index.html")});
         controller->send(ReaderWebViewLoadState::ready);
-        QVERIFY(controller->scripts.isEmpty());
+        QCOMPARE(controller->scripts, QStringList{QStringLiteral("window.readerGoToPage(8)")});
         QVERIFY(m_cubit->isOnline());
         QVERIFY(m_cubit->isRemoteContent());
         QVERIFY(m_cubit->hasExternalUrl());
+    }
+
+    // Reopening at a saved page: what the page reports before the jump is not saved, the jump
+    // is clamped to the total the page reported, and the first report after it is taken even
+    // when the jump could not land.
+    void reopeningKeepsTheSavedPosition_data() {
+        QTest::addColumn<int>("startPage");
+        QTest::addColumn<QVariantMap>("beforeJump");
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QVariantMap>("afterJump");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QList<int>>("saved");
+        const QVariantMap none;
+        QTest::newRow("jump lands") << 3 << page(1, 6) << QStringLiteral("window.readerGoToPage(3)")
+                                    << page(3, 6) << 3 << QList<int>{};
+        QTest::newRow("saved page past a new total")
+            << 10 << page(1, 6) << QStringLiteral("window.readerGoToPage(6)") << page(6, 6) << 6
+            << QList<int>{6};
+        QTest::newRow("jump cannot land")
+            << 10 << none << QStringLiteral("window.readerGoToPage(10)") << page(1, 6) << 1
+            << QList<int>{1};
+    }
+    void reopeningKeepsTheSavedPosition() {
+        QFETCH(int, startPage);
+        QFETCH(QVariantMap, beforeJump);
+        QFETCH(QString, script);
+        QFETCH(QVariantMap, afterJump);
+        QFETCH(int, page);
+        QFETCH(QList<int>, saved);
+        m_getContent->content = localContent(startPage);
+        runTask(m_cubit->openBook(QStringLiteral("7")));
+        auto controller = m_controllers.constLast();
+        if (!beforeJump.isEmpty()) {
+            controller->post(beforeJump);
+            QCOMPARE(m_cubit->currentPage(), startPage);
+            QCOMPARE(m_cubit->totalPages(), beforeJump.value(QStringLiteral("total")).toInt());
+        }
+        controller->send(ReaderWebViewLoadState::ready);
+        QCOMPARE(controller->scripts, QStringList{script});
+        controller->post(afterJump);
+        QCOMPARE(m_cubit->currentPage(), page);
+        QList<int> savedPages;
+        for (const auto& entry : m_repository->saved) {
+            savedPages << std::get<1>(entry);
+        }
+        QCOMPARE(savedPages, saved);
+        // Saving goes on with the reader's own moves.
+        runTask(m_cubit->nextPage());
+        controller->post(::page(page + 1, 6));
+        QCOMPARE(std::get<1>(m_repository->saved.constLast()), page + 1);
+    }
+
+    void fullscreenFollowsTheWindow() {
+        m_window->windowFullScreen = true;
+        openOnPage(2, 5);
+        // Already in fullscreen when the book opened.
+        QVERIFY(m_cubit->isFullscreen());
+        // Left by Escape or the system: the next toggle enters it again.
+        m_window->windowChanges(false);
+        QVERIFY(!m_cubit->isFullscreen());
+        runTask(m_cubit->toggleFullscreen());
+        QCOMPARE(m_window->fullScreen, QList<bool>{true});
+        QVERIFY(m_cubit->isFullscreen());
+        runTask(m_cubit->close());
+        QSignalSpy changed(m_cubit.get(), &ReaderCubit::stateChanged);
+        m_window->windowChanges(false);
+        QCOMPARE(changed.count(), 0);
     }
 
     void pageMessages_data() {

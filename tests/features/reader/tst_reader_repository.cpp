@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -134,6 +135,8 @@ private Q_SLOTS:
         const auto content = runTask(m_useCase->call(QStringLiteral("7")));
         QVERIFY(content);
         QCOMPARE(content->localPath, std::optional<QString>(index));
+        // The pages may read the whole installed book, not only the index page's folder.
+        QCOMPARE(content->localFolder, std::optional<QString>(QFileInfo(index).absolutePath()));
         QVERIFY(!content->remoteUrl);
         QCOMPARE(content->totalPages, 1);
         QVERIFY(content->tableOfContents.isEmpty());

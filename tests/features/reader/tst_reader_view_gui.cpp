@@ -12,6 +12,7 @@
 #include "support/test_support.h"
 
 #include <QGuiApplication>
+#include <QPointer>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -45,12 +46,14 @@ private Q_SLOTS:
         m_connectivity = std::make_shared<ConnectivityService>(
             m_source, [] { return unreachableServer(); }, std::make_shared<ManualTimerFactory>());
         ReaderSession::setCubitProvider([this] {
-            return std::make_unique<ReaderCubit>(
-                m_content, m_progress, m_connectivity, m_window, [] {
+            auto cubit =
+                std::make_unique<ReaderCubit>(m_content, m_progress, m_connectivity, m_window, [] {
                     return std::shared_ptr<ReaderWebViewController>(
                         new WebEngineReaderWebViewController,
                         [](ReaderWebViewController* c) { c->deleteLater(); });
                 });
+            m_cubit = cubit.get();
+            return cubit;
         });
         m_view = std::make_unique<QQuickView>();
         m_view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
@@ -110,8 +113,65 @@ private Q_SLOTS:
 
         QMetaObject::invokeMethod(item("readerFullscreen"), "clicked");
         QTRY_COMPARE(m_window->fullScreen, QList<bool>{true});
+        QTRY_COMPARE(item("readerFullscreen")->property("iconName").toString(),
+                     QStringLiteral("fullscreen_exit"));
+        // The window left fullscreen by itself (Escape anywhere, the system): the button follows.
+        m_window->windowChanges(false);
+        QTRY_COMPARE(item("readerFullscreen")->property("iconName").toString(),
+                     QStringLiteral("fullscreen"));
+    }
+
+    // The book's own text field keeps its cursor keys, and an open sheet keeps the paging keys
+    // from the book.
+    void textFieldsAndSheetsKeepTheirKeys() {
+        BookFixture book;
+        ReaderBookContent content;
+        content.book.id = QStringLiteral("7");
+        content.book.title = QStringLiteral("Seven");
+        content.book.downloadStatus = BookDownloadStatus::downloaded;
+        content.localPath = book.indexPath();
+        m_content->content = content;
+        open();
+        if (QTest::currentTestFailed()) {
+            return;
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(text("readerPageLabel"), QStringLiteral("Page 1 of 5"), slow);
+        QList<QVariantMap> carets;
+        connect(m_cubit->controller(), &ReaderWebViewController::messageReceived, this,
+                [&carets](const QVariantMap& message) {
+                    if (message.value(QStringLiteral("type")) == QLatin1String("caret")) {
+                        carets << message;
+                    }
+                });
+        QTest::keyClick(m_view.get(), Qt::Key_PageDown);
+        QTRY_COMPARE_WITH_TIMEOUT(text("readerPageLabel"), QStringLiteral("Page 2 of 5"), slow);
+
+        // The note field sits 100 px down the page, below the 56 px top bar.
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, QPoint(150, 56 + 120));
+        QTest::keyClick(m_view.get(), Qt::Key_Left);
+        QTRY_VERIFY_WITH_TIMEOUT(!carets.isEmpty(), slow);
+        QCOMPARE(carets.constFirst().value(QStringLiteral("key")).toString(),
+                 QStringLiteral("ArrowLeft"));
+        QCOMPARE(text("readerPageLabel"), QStringLiteral("Page 2 of 5"));
+
+        // With the contents sheet open the arrow goes nowhere: after closing it, one step back
+        // lands on page 1, not on 2.
+        // Out of the note field, onto the page's text: the page gives its keys to the reader.
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, QPoint(600, 56 + 30));
+        QTest::keyClick(m_view.get(), Qt::Key_PageUp);
+        QTRY_COMPARE_WITH_TIMEOUT(text("readerPageLabel"), QStringLiteral("Page 1 of 5"), slow);
+        QTest::keyClick(m_view.get(), Qt::Key_PageDown);
+        QTRY_COMPARE_WITH_TIMEOUT(text("readerPageLabel"), QStringLiteral("Page 2 of 5"), slow);
+        QMetaObject::invokeMethod(item("readerContentsButton"), "clicked");
+        QObject* sheet = m_reader->findChild<QObject*>(QStringLiteral("readerContentsSheet"));
+        QVERIFY(sheet);
+        QTRY_VERIFY(sheet->property("opened").toBool());
+        QTest::keyClick(m_view.get(), Qt::Key_Right);
         QTest::keyClick(m_view.get(), Qt::Key_Escape);
-        QTRY_COMPARE(m_window->fullScreen, (QList<bool>{true, false}));
+        QTRY_VERIFY(!sheet->property("visible").toBool());
+        QTRY_VERIFY(m_reader->hasActiveFocus());
+        QTest::keyClick(m_view.get(), Qt::Key_PageUp);
+        QTRY_COMPARE_WITH_TIMEOUT(text("readerPageLabel"), QStringLiteral("Page 1 of 5"), slow);
     }
 
     void bookMissingFromLibraryShowsRetryOnly() {
@@ -181,6 +241,7 @@ private:
     std::shared_ptr<ConnectivityService> m_connectivity;
     std::unique_ptr<QQuickView> m_view;
     std::unique_ptr<QQuickItem> m_reader;
+    QPointer<ReaderCubit> m_cubit;
 };
 
 int main(int argc, char** argv) {

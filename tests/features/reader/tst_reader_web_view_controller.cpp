@@ -138,6 +138,21 @@ private Q_SLOTS:
         QVERIFY(policy.allowsResource(QUrl(QStringLiteral("http://127.0.0.1:8080/a.js"))));
         QVERIFY(!policy.allowsResource(QUrl(QStringLiteral("ftp://files.example/a"))));
 
+        // An index page in a subfolder reads the book's shared files beside that subfolder.
+        QDir(root).mkpath(QStringLiteral("content"));
+        const QString nested = root + QStringLiteral("/content/index.html");
+        const QUrl sharedCss = file(root + QStringLiteral("/content/../css/book.css"));
+        QVERIFY(ReaderContentPolicy::forLocalBook(nested, root).allowsResource(sharedCss));
+        QVERIFY(!ReaderContentPolicy::forLocalBook(nested, root)
+                     .allowsResource(file(dir.filePath(QStringLiteral("books/77/a.html")))));
+        QVERIFY(!ReaderContentPolicy::forLocalBook(nested).allowsResource(sharedCss));
+        // A book folder that does not hold the index page is not taken.
+        const auto elsewhere =
+            ReaderContentPolicy::forLocalBook(nested, dir.filePath(QStringLiteral("books/77")));
+        QVERIFY(!elsewhere.allowsResource(file(dir.filePath(QStringLiteral("books/77/a.html")))));
+        QVERIFY(!elsewhere.allowsResource(sharedCss));
+        QVERIFY(elsewhere.allowsResource(file(nested)));
+
         // Remote content reads no file at all.
         const ReaderContentPolicy remote;
         QVERIFY(!remote.allowsResource(file(root + QStringLiteral("/index.html"))));

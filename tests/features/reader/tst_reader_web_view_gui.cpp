@@ -5,11 +5,15 @@
 #include "support/test_support.h"
 
 #include <QGuiApplication>
+#include <QMutex>
 #include <QPointer>
 #include <QQmlComponent>
+#include <QQmlContext>
 #include <QQmlEngine>
+#include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QtQml/QQmlExtensionPlugin>
@@ -20,7 +24,27 @@ Q_IMPORT_QML_PLUGIN(TallowmereKitPlugin)
 
 namespace {
 constexpr int slow = 60000;
+
+// Every log message while a test runs, with its category.
+QMutex& capturedLogLock() {
+    static QMutex lock;
+    return lock;
 }
+QStringList& capturedLog() {
+    static QStringList lines;
+    return lines;
+}
+QString capturedText() {
+    const QMutexLocker locker(&capturedLogLock());
+    return capturedLog().join(QLatin1Char('\n'));
+}
+// The engine may log from its own threads.
+void captureLog(QtMsgType, const QMessageLogContext& context, const QString& message) {
+    const QMutexLocker locker(&capturedLogLock());
+    capturedLog() << QString::fromLatin1(context.category ? context.category : "") +
+                         QLatin1Char('|') + message;
+}
+} // namespace
 
 // The real web engine with a generated installed book: the host channel, the page messages,
 // go-to-page, messages to the page, and the folder confinement.
@@ -40,6 +64,13 @@ private Q_SLOTS:
         window.setSource(QUrl::fromLocalFile(container.fileName()));
         QVERIFY(window.rootObject());
 
+        {
+            const QMutexLocker locker(&capturedLogLock());
+            capturedLog().clear();
+        }
+        const QtMessageHandler previousHandler = qInstallMessageHandler(captureLog);
+        const auto restoreHandler =
+            qScopeGuard([previousHandler] { qInstallMessageHandler(previousHandler); });
         auto platform = WebEngineReaderWebViewController::systemPlatform();
         QList<QUrl> opened;
         platform.openExternal = [&opened](const QUrl& url) { opened << url; };
@@ -53,7 +84,7 @@ private Q_SLOTS:
 
         runTask(controller.initialize());
         QVERIFY(controller.isInitialized());
-        runTask(controller.loadLocalFile(book.indexPath()));
+        runTask(controller.loadLocalFile(book.indexPath(), QString()));
         controller.buildView(window.rootObject());
         QVERIFY(controller.view());
         window.show();
@@ -135,10 +166,65 @@ private Q_SLOTS:
         runTask(controller.setZoomFactor(1.5));
         QCOMPARE(controller.view()->property("zoomFactor").toDouble(), 1.5);
 
+        // The page's two-line console error is one line of data in the log, and does not reach
+        // it through the engine's own category as well.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            capturedText().contains(
+                QStringLiteral("[ReaderWebView] Console error: forged\\n12:00:00 [Reader] line (")),
+            slow);
+        QVERIFY(!capturedText().contains(QStringLiteral("forged\n")));
+
         QSignalSpy closed(&controller, &ReaderWebViewController::closed);
         runTask(controller.dispose());
         QCOMPARE(closed.count(), 1);
         QVERIFY(!controller.view());
+    }
+
+    // A first navigation the content policy refuses fails at once, not at the reader's load
+    // time-out; a renderer that dies fails the view too, so the reader can offer Retry.
+    void refusedNavigationAndDeadRendererFailTheLoad() {
+        QQuickView window;
+        window.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        window.resize(600, 400);
+        QQmlComponent hostComponent(window.engine());
+        hostComponent.setData("import QtQuick\nItem { width: 600; height: 400 }\n", QUrl());
+        std::unique_ptr<QQuickItem> host(qobject_cast<QQuickItem*>(hostComponent.create()));
+        QVERIFY2(host, qPrintable(hostComponent.errorString()));
+        host->setParentItem(window.contentItem());
+        window.show();
+
+        auto platform = WebEngineReaderWebViewController::systemPlatform();
+        platform.openExternal = [](const QUrl&) {};
+        {
+            WebEngineReaderWebViewController controller(platform);
+            QList<ReaderWebViewLoadState> states;
+            connect(&controller, &ReaderWebViewController::loadStateChanged, this,
+                    [&states](ReaderWebViewLoadState state) { states << state; });
+            runTask(controller.initialize());
+            // Plain http off this machine is refused by the content policy.
+            runTask(controller.loadUrl(QStringLiteral("http://books.example/7/index.html")));
+            controller.buildView(host.get());
+            QTRY_VERIFY_WITH_TIMEOUT(states.contains(ReaderWebViewLoadState::error), 10000);
+            runTask(controller.dispose());
+        }
+
+        BookFixture book;
+        WebEngineReaderWebViewController controller(platform);
+        QList<ReaderWebViewLoadState> states;
+        connect(&controller, &ReaderWebViewController::loadStateChanged, this,
+                [&states](ReaderWebViewLoadState state) { states << state; });
+        runTask(controller.initialize());
+        runTask(controller.loadLocalFile(book.indexPath(), QString()));
+        controller.buildView(host.get());
+        QTRY_VERIFY_WITH_TIMEOUT(states.contains(ReaderWebViewLoadState::ready), slow);
+        QVERIFY(!states.contains(ReaderWebViewLoadState::error));
+        // The engine's signal, as it arrives when the renderer process is killed.
+        QQmlExpression killed(qmlContext(controller.view()), controller.view(),
+                              QStringLiteral("renderProcessTerminated(2, 9)"));
+        killed.evaluate();
+        QVERIFY2(!killed.hasError(), qPrintable(killed.error().toString()));
+        QTRY_VERIFY(states.contains(ReaderWebViewLoadState::error));
+        runTask(controller.dispose());
     }
 
     // The view belongs to its controller, not to the item showing it: after that item and its
@@ -163,7 +249,7 @@ private Q_SLOTS:
         connect(&controller, &ReaderWebViewController::messageReceived, this,
                 [&messages](const QVariantMap& message) { messages << message; });
         runTask(controller.initialize());
-        runTask(controller.loadLocalFile(book.indexPath()));
+        runTask(controller.loadLocalFile(book.indexPath(), QString()));
         controller.buildView(host.get());
         QVERIFY(controller.view());
         QTRY_VERIFY_WITH_TIMEOUT(!messages.isEmpty(), slow);

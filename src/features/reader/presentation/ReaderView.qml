@@ -97,20 +97,44 @@ FocusScope {
 
     ReaderTableOfContentsSheet {
         id: contentsSheet
+        objectName: "readerContentsSheet"
         onPageChosen: function (page) {
             session.goToPage(page);
         }
     }
 
-    // Paging keys work wherever the focus is, the book's own view included.
+    // Paging keys work while the reader has the focus, the book's own view included (where the
+    // page keeps the keys its text fields need); not while a dialog or sheet is open.
     ReaderKeyFilter {
+        id: keyFilter
         window: root.Window.window
+        scope: root
         active: root.visible
         rightToLeft: Texts.rightToLeft
-        escapeActive: root.isReady && root.cubit.isFullscreen
         onForwardRequested: root.pageForward()
         onBackRequested: root.pageBack()
-        onEscapeRequested: session.toggleFullscreen()
+    }
+    // A closed dialog or sheet hands the focus back to the window's content, a container above
+    // the reader: the reader takes it again so its keys keep working.
+    Connections {
+        target: root.Window.window
+        function onActiveFocusItemChanged() {
+            const focused = root.Window.window ? root.Window.window.activeFocusItem : null;
+            if (!root.visible || root.activeFocus || !focused)
+                return;
+            for (let item = root.parent; item; item = item.parent) {
+                if (item === focused) {
+                    root.forceActiveFocus();
+                    return;
+                }
+            }
+        }
+    }
+    Connections {
+        target: root.isReady ? root.cubit.controller : null
+        function onPageKeyPressed(key) {
+            keyFilter.pageKey(key);
+        }
     }
 
     Component.onCompleted: {

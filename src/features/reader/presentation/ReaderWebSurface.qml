@@ -35,6 +35,14 @@ WebEngineView {
     onNewWindowRequested: function (request) {
         view.hooks.newWindowRequested(request.requestedUrl, request.userInitiated);
     }
+    // Handled here, the page's console output no longer reaches the log through the engine's
+    // own category; the controller writes it as data.
+    onJavaScriptConsoleMessage: function (level, message, lineNumber, sourceID) {
+        view.hooks.consoleMessage(level, message, lineNumber, sourceID);
+    }
+    onRenderProcessTerminated: function (terminationStatus, exitCode) {
+        view.hooks.renderProcessTerminated(terminationStatus, exitCode);
+    }
     onFeaturePermissionRequested: function (securityOrigin, feature) {
         view.grantFeaturePermission(securityOrigin, feature, false);
     }

@@ -40,11 +40,18 @@ bool isLoopbackHost(const QString& host) {
 ReaderContentPolicy::ReaderContentPolicy(QString allowedRoot)
     : m_root(std::move(allowedRoot)) {}
 
-ReaderContentPolicy ReaderContentPolicy::forLocalBook(const QString& indexPath) {
-    const QFileInfo index(indexPath);
-    const QString folder = index.absolutePath();
+ReaderContentPolicy ReaderContentPolicy::forLocalBook(const QString& indexPath,
+                                                      const QString& bookFolder) {
+    const QString folder = QFileInfo(indexPath).absolutePath();
     const QString canonical = QFileInfo(folder).canonicalFilePath();
-    return ReaderContentPolicy(canonical.isEmpty() ? QDir::cleanPath(folder) : canonical);
+    ReaderContentPolicy own(canonical.isEmpty() ? QDir::cleanPath(folder) : canonical);
+    if (bookFolder.isEmpty()) {
+        return own;
+    }
+    // An index in a subfolder may load "../css/book.css": the whole installed book is readable.
+    const QString bookCanonical = QFileInfo(bookFolder).canonicalFilePath();
+    ReaderContentPolicy book(bookCanonical.isEmpty() ? QDir::cleanPath(bookFolder) : bookCanonical);
+    return book.allowsFile(QUrl::fromLocalFile(indexPath)) ? book : own;
 }
 
 bool ReaderContentPolicy::allowsFile(const QUrl& url) const {
@@ -70,12 +77,6 @@ bool ReaderContentPolicy::isSafeRemote(const QUrl& url) {
         return isLoopbackHost(url.host());
     }
     return false;
-}
-
-bool ReaderContentPolicy::isWebAddress(const QUrl& url) {
-    const QString scheme = url.scheme().toLower();
-    return (scheme == QLatin1String("https") || scheme == QLatin1String("http")) &&
-           !url.host().isEmpty();
 }
 
 bool ReaderContentPolicy::allowsResource(const QUrl& url) const {

@@ -11,14 +11,16 @@ public:
     // Empty root: no file may be read at all (remote content).
     explicit ReaderContentPolicy(QString allowedRoot = {});
 
-    [[nodiscard]] static ReaderContentPolicy forLocalBook(const QString& indexPath);
+    // Confined to `bookFolder` (the installed book's folder) when the index page lies inside it,
+    // else to the index page's own folder.
+    [[nodiscard]] static ReaderContentPolicy forLocalBook(const QString& indexPath,
+                                                          const QString& bookFolder = {});
 
     [[nodiscard]] const QString& allowedRoot() const { return m_root; }
     [[nodiscard]] bool allowsResource(const QUrl& url) const;
     [[nodiscard]] bool allowsFile(const QUrl& url) const;
     // https anywhere, http only to this machine.
     [[nodiscard]] static bool isSafeRemote(const QUrl& url);
-    [[nodiscard]] static bool isWebAddress(const QUrl& url);
 
 private:
     QString m_root;

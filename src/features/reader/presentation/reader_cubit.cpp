@@ -146,6 +146,10 @@ QCoro::Task<> ReaderCubit::openBook(QString bookId) {
     publish(ReaderLoading{});
     m_bookId = bookId;
     m_externalUrl.reset();
+    m_ownLocalFile.clear();
+    m_startJump = StartJump::none;
+    m_startPage = 1;
+    m_reportedTotal.reset();
     cancelOpening();
     if (previous) {
         auto disposing = disposeQuietly(previous);
@@ -209,23 +213,28 @@ QCoro::Task<> ReaderCubit::openBook(QString bookId) {
                     });
         }
 
+        followWindowFullScreen();
+
+        // Local and remote books alike reopen where the reader left them.
+        m_startPage = std::max(1, content->startPage);
+        m_startJump = m_startPage > 1 ? StartJump::waiting : StartJump::none;
+
         ReaderReady readyState;
         readyState.book = content->book;
         readyState.controller = controller;
-        readyState.currentPage = content->startPage;
+        readyState.currentPage = m_startPage;
         readyState.totalPages = content->totalPages;
         readyState.tableOfContents = content->tableOfContents;
         readyState.isOnline = online;
+        // The window may already be in fullscreen; the flag always tells the truth.
+        readyState.isFullscreen = m_window->isFullScreen();
         readyState.isRemoteContent = remote;
         readyState.externalUrl = content->remoteUrl;
         publish(readyState);
 
-        const int startPage = content->startPage;
-        m_loadStateSubscription =
-            connect(controller.get(), &ReaderWebViewController::loadStateChanged, this,
-                    [this, startPage, remote](ReaderWebViewLoadState state) {
-                        handleLoadState(state, startPage, remote);
-                    });
+        m_loadStateSubscription = connect(
+            controller.get(), &ReaderWebViewController::loadStateChanged, this,
+            [this, remote](ReaderWebViewLoadState state) { handleLoadState(state, remote); });
         m_messageSubscription =
             connect(controller.get(), &ReaderWebViewController::messageReceived, this,
                     [this](const QVariantMap& message) { handleMessage(message); });
@@ -237,7 +246,8 @@ QCoro::Task<> ReaderCubit::openBook(QString bookId) {
             if (!content->localPath || content->localPath->isEmpty()) {
                 throw std::runtime_error("the installed book has no index page");
             }
-            auto loading = controller->loadLocalFile(*content->localPath);
+            auto loading = controller->loadLocalFile(*content->localPath,
+                                                     content->localFolder.value_or(QString()));
             co_await std::move(loading);
         }
         if (!current()) {
@@ -252,6 +262,7 @@ QCoro::Task<> ReaderCubit::openBook(QString bookId) {
         std::optional<QString> url = content ? content->remoteUrl : std::nullopt;
         if (!url && content && content->localPath && !content->localPath->isEmpty()) {
             url = QUrl::fromLocalFile(QDir::fromNativeSeparators(*content->localPath)).toString();
+            m_ownLocalFile = *content->localPath;
         }
         m_externalUrl = url;
         ReaderErrorReason reason = ReaderErrorReason::displayFailed;
@@ -289,7 +300,21 @@ QCoro::Task<> ReaderCubit::openBook(QString bookId) {
     }
 }
 
-void ReaderCubit::handleLoadState(ReaderWebViewLoadState loadState, int startPage, bool remote) {
+void ReaderCubit::followWindowFullScreen() {
+    if (m_fullScreenSubscription) {
+        return;
+    }
+    // However the window leaves or enters fullscreen (Escape, the system), the flag follows.
+    m_fullScreenSubscription = m_window->watchFullScreen(this, [this](bool fullScreen) {
+        if (const ReaderReady* state = ready()) {
+            ReaderReady next = *state;
+            next.isFullscreen = fullScreen;
+            publish(std::move(next));
+        }
+    });
+}
+
+void ReaderCubit::handleLoadState(ReaderWebViewLoadState loadState, bool remote) {
     const ReaderReady* state = ready();
     if (!state) {
         return;
@@ -306,8 +331,13 @@ void ReaderCubit::handleLoadState(ReaderWebViewLoadState loadState, int startPag
             next.isContentLoading = false;
             publish(std::move(next));
         }
-        if (!remote && startPage > 1) {
-            auto moving = runPageScript(controller, startPage);
+        if (m_startJump == StartJump::waiting) {
+            // A saved page past what the book now holds goes to its last page.
+            m_startJump = StartJump::running;
+            if (m_reportedTotal && *m_reportedTotal < m_startPage) {
+                m_startPage = std::max(1, *m_reportedTotal);
+            }
+            auto moving = jumpToStartPage(controller, m_startPage, m_opening);
             Q_UNUSED(moving)
         }
         return;
@@ -339,6 +369,20 @@ void ReaderCubit::handleMessage(const QVariantMap& message) {
     const auto total = pageNumber(message.value(QStringLiteral("total")));
     if (!current || !total) {
         return;
+    }
+    m_reportedTotal = *total;
+    if (m_startJump == StartJump::waiting || m_startJump == StartJump::running) {
+        if (m_startJump == StartJump::running && *current == m_startPage) {
+            m_startJump = StartJump::done;
+        } else {
+            // Where the page is before the jump lands is not the reader's position.
+            if (*total != state->totalPages) {
+                ReaderReady next = *state;
+                next.totalPages = *total;
+                publish(std::move(next));
+            }
+            return;
+        }
     }
     if (*current == state->currentPage) {
         // The position did not move, but the first report of page 1 is the only place the
@@ -378,6 +422,18 @@ QCoro::Task<> ReaderCubit::runPageScript(std::shared_ptr<ReaderWebViewController
     }
 }
 
+QCoro::Task<> ReaderCubit::jumpToStartPage(std::shared_ptr<ReaderWebViewController> controller,
+                                           int page, int opening) {
+    QPointer<ReaderCubit> self(this);
+    auto moving = runPageScript(std::move(controller), page);
+    co_await std::move(moving);
+    // Once the jump has run, the page's next report is where it is, landed or not: a jump that
+    // cannot land must not stop the position from being saved.
+    if (self && self->m_opening == opening && self->m_startJump == StartJump::running) {
+        self->m_startJump = StartJump::done;
+    }
+}
+
 QCoro::Task<> ReaderCubit::nextPage() {
     if (const ReaderReady* state = ready()) {
         auto moving = goToPage(state->currentPage + 1);
@@ -398,6 +454,10 @@ QCoro::Task<> ReaderCubit::goToPage(int page) {
         co_return;
     }
     const int target = std::clamp(page, 1, std::max(1, state->totalPages));
+    // The reader's own move ends any pending jump to the saved page.
+    if (m_startJump != StartJump::none) {
+        m_startJump = StartJump::done;
+    }
     auto moving = runPageScript(state->controller, target);
     co_await std::move(moving);
 }
@@ -458,7 +518,8 @@ QCoro::Task<> ReaderCubit::toggleFullscreen() {
     const ReaderReady* now = ready();
     if (now && now->controller == controller) {
         ReaderReady next = *now;
-        next.isFullscreen = fullScreen;
+        // What the window really did, not what was asked.
+        next.isFullscreen = m_window->isFullScreen();
         publish(std::move(next));
     }
 }
@@ -494,7 +555,7 @@ QCoro::Task<> ReaderCubit::openExternally() {
     if (m_closed || !url || url->isEmpty()) {
         co_return;
     }
-    auto opening = m_window->openExternally(*url);
+    auto opening = m_window->openExternally(*url, m_ownLocalFile);
     co_await std::move(opening);
 }
 
@@ -505,6 +566,7 @@ QCoro::Task<> ReaderCubit::close() {
     ++m_opening;
     cancelOpening();
     m_connectivityStream.reset();
+    QObject::disconnect(m_fullScreenSubscription);
     std::shared_ptr<ReaderWebViewController> controller;
     if (const ReaderReady* state = ready()) {
         controller = state->controller;

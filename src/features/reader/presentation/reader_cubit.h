@@ -151,11 +151,14 @@ private:
     // Publishes an error; a ready state's web view is released.
     void publishError(ReaderError error);
     void cancelOpening();
-    void handleLoadState(ReaderWebViewLoadState state, int startPage, bool remote);
+    void handleLoadState(ReaderWebViewLoadState state, bool remote);
+    void followWindowFullScreen();
     void handleMessage(const QVariantMap& message);
     void handleTimeout(bool remote);
     QCoro::Task<> zoomTo(double factor);
     QCoro::Task<> runPageScript(std::shared_ptr<ReaderWebViewController> controller, int page);
+    QCoro::Task<> jumpToStartPage(std::shared_ptr<ReaderWebViewController> controller, int page,
+                                  int opening);
     QCoro::Task<> saveProgressQuietly(QString bookId, int page, int total);
     static QCoro::Task<> disposeQuietly(std::shared_ptr<ReaderWebViewController> controller);
 
@@ -169,9 +172,26 @@ private:
     std::unique_ptr<ConnectivityStream> m_connectivityStream;
     QMetaObject::Connection m_loadStateSubscription;
     QMetaObject::Connection m_messageSubscription;
+    QMetaObject::Connection m_fullScreenSubscription;
     ReaderState m_state;
     QString m_bookId;
     std::optional<QString> m_externalUrl;
+    // The installed index page, when the reader itself built a file address from it: the only
+    // local file it may hand to the system.
+    QString m_ownLocalFile;
+    // The saved page is applied once per opening, at the first completed load; later documents
+    // are the reader's own navigation. Until the jump has run, the page's reports of where it
+    // is (page 1 of the first document) are not the reader's position and are not saved.
+    enum class StartJump {
+        none,    // nothing to move to: reports count from the start
+        waiting, // the first load has not completed yet
+        running, // the jump was sent; a report of the start page ends it
+        done,    // the position follows the page's reports
+    };
+    StartJump m_startJump = StartJump::none;
+    int m_startPage = 1;
+    // The page total the page itself reported, if it did.
+    std::optional<int> m_reportedTotal;
     // A newer opening makes the older one's late results void.
     int m_opening = 0;
     bool m_closed = false;

@@ -1,6 +1,7 @@
 #include "reader_key_filter.h"
 
 #include <QKeyEvent>
+#include <QQuickWindow>
 
 ReaderKeyFilter::~ReaderKeyFilter() {
     if (m_window) {
@@ -22,15 +23,12 @@ void ReaderKeyFilter::setWindow(QWindow* window) {
     Q_EMIT windowChanged();
 }
 
-bool ReaderKeyFilter::eventFilter(QObject* watched, QEvent* event) {
-    if (!m_active || event->type() != QEvent::KeyPress) {
-        return QObject::eventFilter(watched, event);
-    }
-    const auto* key = static_cast<QKeyEvent*>(event);
-    if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
-        return false;
-    }
-    switch (key->key()) {
+bool ReaderKeyFilter::hasFocus() const {
+    return m_active && m_scope && m_scope->hasActiveFocus();
+}
+
+bool ReaderKeyFilter::page(int key) {
+    switch (key) {
     case Qt::Key_PageDown:
         Q_EMIT forwardRequested();
         return true;
@@ -43,13 +41,41 @@ bool ReaderKeyFilter::eventFilter(QObject* watched, QEvent* event) {
     case Qt::Key_Left:
         m_rightToLeft ? Q_EMIT forwardRequested() : Q_EMIT backRequested();
         return true;
-    case Qt::Key_Escape:
-        if (m_escapeActive) {
-            Q_EMIT escapeRequested();
-            return true;
-        }
-        return false;
     default:
         return false;
     }
+}
+
+void ReaderKeyFilter::pageKey(const QString& key) {
+    if (!hasFocus()) {
+        return;
+    }
+    if (key == QLatin1String("ArrowRight")) {
+        page(Qt::Key_Right);
+    } else if (key == QLatin1String("ArrowLeft")) {
+        page(Qt::Key_Left);
+    } else if (key == QLatin1String("PageDown")) {
+        page(Qt::Key_PageDown);
+    } else if (key == QLatin1String("PageUp")) {
+        page(Qt::Key_PageUp);
+    }
+}
+
+bool ReaderKeyFilter::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress || !hasFocus()) {
+        return QObject::eventFilter(watched, event);
+    }
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+        return false;
+    }
+    // Inside the book's view the page decides; it reports what it leaves to the reader.
+    const auto* window = qobject_cast<QQuickWindow*>(m_window.data());
+    for (const QQuickItem* item = window ? window->activeFocusItem() : nullptr; item;
+         item = item->parentItem()) {
+        if (item->inherits("QQuickWebEngineView")) {
+            return false;
+        }
+    }
+    return page(key->key());
 }

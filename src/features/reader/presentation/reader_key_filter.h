@@ -2,19 +2,22 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QQuickItem>
 #include <QWindow>
 #include <QtQml/qqmlregistration.h>
 
-// The reader's paging keys, taken from the window before any item sees them: the book's own
-// view would otherwise keep the arrows for scrolling once it has the focus. Arrows follow the
-// reading direction; Escape is taken only while `escapeActive`.
+// The reader's paging keys, taken from the window before any item sees them, but only while the
+// reader's focus scope has the active focus (a dialog or sheet over it takes the focus away).
+// Inside the book's own view the page decides (its text fields keep their cursor keys) and
+// reports the keys it leaves to the reader through `pageKey`. Arrows follow the reading
+// direction.
 class ReaderKeyFilter : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QWindow* window READ window WRITE setWindow NOTIFY windowChanged)
+    Q_PROPERTY(QQuickItem* scope MEMBER m_scope NOTIFY scopeChanged)
     Q_PROPERTY(bool active MEMBER m_active NOTIFY activeChanged)
     Q_PROPERTY(bool rightToLeft MEMBER m_rightToLeft NOTIFY rightToLeftChanged)
-    Q_PROPERTY(bool escapeActive MEMBER m_escapeActive NOTIFY escapeActiveChanged)
 public:
     using QObject::QObject;
     ~ReaderKeyFilter() override;
@@ -22,20 +25,26 @@ public:
     [[nodiscard]] QWindow* window() const { return m_window; }
     void setWindow(QWindow* window);
 
+    // A key the page left to the reader, by its DOM name ("ArrowRight", "PageUp"…).
+    Q_INVOKABLE void pageKey(const QString& key);
+
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 Q_SIGNALS:
     void windowChanged();
+    void scopeChanged();
     void activeChanged();
     void rightToLeftChanged();
-    void escapeActiveChanged();
     void forwardRequested();
     void backRequested();
-    void escapeRequested();
 
 private:
+    [[nodiscard]] bool hasFocus() const;
+    // Emits for a paging key; false for any other key.
+    bool page(int key);
+
     QPointer<QWindow> m_window;
+    QPointer<QQuickItem> m_scope;
     bool m_active = true;
     bool m_rightToLeft = false;
-    bool m_escapeActive = false;
 };

@@ -131,7 +131,46 @@ const char* const diagnosticsScript = R"JS(
 })();
 )JS";
 
+// The reader's paging keys, decided inside the page: a key pressed where the page itself uses it
+// (a text field, a list, a slider) stays with the page; anywhere else it is the reader's, and the
+// page's own handlers never see it, just as when the reader's controls have the focus.
+const char* const pageKeysScript = R"JS(
+(function () {
+  'use strict';
+  if (window.__readerPageKeysInstalled) { return; }
+  window.__readerPageKeysInstalled = true;
+  var keys = { ArrowLeft: 1, ArrowRight: 1, PageUp: 1, PageDown: 1 };
+  var ownRoles = { textbox: 1, searchbox: 1, combobox: 1, listbox: 1, slider: 1, spinbutton: 1,
+                   menu: 1, menubar: 1, tablist: 1, tree: 1, grid: 1, radiogroup: 1 };
+  function usesKeys(element) {
+    for (var node = element; node && node.nodeType === 1; node = node.parentElement) {
+      var tag = node.tagName;
+      if (tag === 'INPUT' || tag === 'TEXTAREA' || tag === 'SELECT' || tag === 'VIDEO' ||
+          tag === 'AUDIO' || node.isContentEditable) { return true; }
+      var role = node.getAttribute && node.getAttribute('role');
+      if (role && ownRoles[role]) { return true; }
+    }
+    return false;
+  }
+  window.addEventListener('keydown', function (event) {
+    if (!keys[event.key] || event.altKey || event.ctrlKey || event.metaKey || event.shiftKey ||
+        event.isComposing || usesKeys(event.target) || usesKeys(document.activeElement)) {
+      return;
+    }
+    event.preventDefault();
+    event.stopImmediatePropagation();
+    try {
+      window.chrome.webview.postMessage({ type: 'readerKey', key: event.key });
+    } catch (e) {}
+  }, true);
+})();
+)JS";
+
 } // namespace
+
+QString ReaderPageScripts::pageKeys() {
+    return QString::fromUtf8(pageKeysScript);
+}
 
 QString ReaderPageScripts::hostChannel() {
     // The channel's page side ships with Qt WebChannel; reading it from the resources keeps it in

@@ -9,4 +9,7 @@ namespace ReaderPageScripts {
 [[nodiscard]] QString hostChannel();
 // Reports resource and script errors, load progress and a health check to the application.
 [[nodiscard]] QString diagnostics();
+// Sends the reader's paging keys to the application as {type: "readerKey", key}, except where
+// the page uses them itself (text fields and other controls that take arrow keys).
+[[nodiscard]] QString pageKeys();
 } // namespace ReaderPageScripts

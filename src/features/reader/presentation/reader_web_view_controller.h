@@ -51,7 +51,9 @@ public:
 
     // Throws ReaderWebViewUnavailableException when no web view can be had.
     virtual QCoro::Task<> initialize() = 0;
-    virtual QCoro::Task<> loadLocalFile(QString path) = 0;
+    // `bookFolder`: the installed book's folder, which the pages may read from; empty: the folder
+    // of the page itself.
+    virtual QCoro::Task<> loadLocalFile(QString path, QString bookFolder) = 0;
     virtual QCoro::Task<> loadUrl(QString url) = 0;
     virtual QCoro::Task<> executeScript(QString script) = 0;
     virtual QCoro::Task<> setZoomFactor(double factor) = 0;
@@ -64,6 +66,9 @@ Q_SIGNALS:
     void loadStateChanged(ReaderWebViewLoadState state);
     // Page messages: JSON objects posted by the page, diagnostics included.
     void messageReceived(const QVariantMap& message);
+    // A paging key (the DOM key name: "ArrowRight", "PageDown"…) pressed inside the page where
+    // the page does not use it itself (not in a text field); the reader decides what it means.
+    void pageKeyPressed(const QString& key);
     // Both streams have ended.
     void closed();
 };

@@ -2,6 +2,7 @@
 
 #include "reader_page_scripts.h"
 
+#include "core/utils/external_url.h"
 #include "core/utils/json.h"
 
 #include <QCoreApplication>
@@ -47,6 +48,19 @@ QString loadingStatusName(int status) {
 constexpr int loadSucceeded = 2;
 constexpr int loadFailed = 3;
 
+QString consoleLevelName(int level) {
+    switch (level) {
+    case 0:
+        return QStringLiteral("info");
+    case 1:
+        return QStringLiteral("warning");
+    case 2:
+        return QStringLiteral("error");
+    default:
+        return QString::number(level);
+    }
+}
+
 void log(const QString& line) {
     qInfo().noquote() << QStringLiteral("[ReaderWebView] ") + line;
 }
@@ -87,8 +101,8 @@ ReaderWebViewPlatformError::ReaderWebViewPlatformError(QString code, QString mes
 
 void ReaderRequestInterceptor::interceptRequest(QWebEngineUrlRequestInfo& info) {
     if (!m_policy.allowsResource(info.requestUrl())) {
-        log(QStringLiteral("Blocked request: ") +
-            WebEngineReaderWebViewController::safeUrl(info.requestUrl().toString()));
+        m_log->write(QStringLiteral("Blocked request: "),
+                     WebEngineReaderWebViewController::safeUrl(info.requestUrl().toString()));
         info.block(true);
     }
 }
@@ -164,7 +178,7 @@ QCoro::Task<> WebEngineReaderWebViewController::initialize() {
     // Off the record: nothing a book does survives the reader.
     m_profile = new QQuickWebEngineProfile(this);
     m_profile->setOffTheRecord(true);
-    m_interceptor = new ReaderRequestInterceptor(this);
+    m_interceptor = new ReaderRequestInterceptor(m_pageLog, this);
     m_profile->setUrlRequestInterceptor(m_interceptor);
     // Downloads that are not accepted in the signal's handler are cancelled by the engine.
 
@@ -178,7 +192,11 @@ QCoro::Task<> WebEngineReaderWebViewController::initialize() {
         QMetaObject::invokeMethod(
             scripts, "insert",
             Q_ARG(QWebEngineScript, documentScript(QStringLiteral("readerDiagnostics"),
-                                                   ReaderPageScripts::diagnostics())));
+                                                   ReaderPageScripts::diagnostics()))) &&
+        QMetaObject::invokeMethod(
+            scripts, "insert",
+            Q_ARG(QWebEngineScript,
+                  documentScript(QStringLiteral("readerPageKeys"), ReaderPageScripts::pageKeys())));
     if (!accepted) {
         log(QStringLiteral("WebView2 creation failed: scripts the document scripts were refused"));
         throw ReaderWebViewUnavailableException(ReaderWebViewUnavailableCause::creationFailed,
@@ -188,18 +206,19 @@ QCoro::Task<> WebEngineReaderWebViewController::initialize() {
     m_channel = new ReaderHostChannel;
     m_channel->setParent(this);
     m_channel->onPost = [this](const QString& json) { handlePagePost(json); };
-    m_channel->onInvalid = [](const QString& error) {
-        log(QStringLiteral("Ignoring invalid page message: ") + error);
+    m_channel->onInvalid = [log = m_pageLog](const QString& error) {
+        log->write(QStringLiteral("Ignoring invalid page message: "), error);
     };
 
     m_hooks = new ReaderSurfaceHooks;
     m_hooks->setParent(this);
-    m_hooks->onUrl = [](const QUrl& url) {
-        log(QStringLiteral("URL changed: ") + safeUrl(url.toString()));
+    m_hooks->onUrl = [log = m_pageLog](const QUrl& url) {
+        log->write(QStringLiteral("URL changed: "), safeUrl(url.toString()));
     };
     m_hooks->onLoading = [this](int status, const QString& errorString, int errorCode) {
         log(QStringLiteral("Loading state: ") + loadingStatusName(status));
         if (status == loadSucceeded) {
+            m_loaded = true;
             publishLoadState(ReaderWebViewLoadState::ready);
         } else if (status == loadFailed) {
             log(QStringLiteral("Navigation error: ") + errorString + QLatin1Char(' ') +
@@ -212,9 +231,22 @@ QCoro::Task<> WebEngineReaderWebViewController::initialize() {
     };
     m_hooks->onNewWindow = [this](const QUrl& url, bool userInitiated) {
         // Pages never get a second window; a link meant for one goes to the browser.
-        if (userInitiated && ReaderContentPolicy::isWebAddress(url) && m_platform.openExternal) {
+        if (userInitiated && ExternalUrl::isValid(url.toString()) && m_platform.openExternal) {
             m_platform.openExternal(url);
         }
+    };
+    m_hooks->onConsole = [log = m_pageLog](int level, const QString& message, int line,
+                                           const QString& source) {
+        log->write(QStringLiteral("Console %1: ").arg(consoleLevelName(level)),
+                   message + QStringLiteral(" (") + safeUrl(source) + QLatin1Char(':') +
+                       QString::number(line) + QLatin1Char(')'));
+    };
+    m_hooks->onRenderGone = [this](int status, int exitCode) {
+        // A crashed or killed renderer leaves a blank view: the reader offers Retry.
+        log(QStringLiteral("Page renderer ended: status %1, exit code %2")
+                .arg(status)
+                .arg(exitCode));
+        publishLoadState(ReaderWebViewLoadState::error);
     };
     m_initialized = true;
     log(QStringLiteral("WebView2 initialized"));
@@ -234,19 +266,24 @@ bool WebEngineReaderWebViewController::allowNavigation(const QUrl& url, bool mai
     if (allowed) {
         return true;
     }
-    log(QStringLiteral("Blocked navigation: ") + safeUrl(url.toString()));
+    m_pageLog->write(QStringLiteral("Blocked navigation: "), safeUrl(url.toString()));
     constexpr int linkClicked = 0;
-    if (mainFrame && type == linkClicked && ReaderContentPolicy::isWebAddress(url) &&
+    if (mainFrame && type == linkClicked && ExternalUrl::isValid(url.toString()) &&
         m_platform.openExternal) {
         m_platform.openExternal(url);
+    }
+    if (mainFrame && !m_loaded) {
+        // Nothing was shown yet and nothing will be: fail now, not at the load time-out.
+        log(QStringLiteral("Navigation error: refused by the content policy"));
+        publishLoadState(ReaderWebViewLoadState::error);
     }
     return false;
 }
 
-QCoro::Task<> WebEngineReaderWebViewController::loadLocalFile(QString path) {
+QCoro::Task<> WebEngineReaderWebViewController::loadLocalFile(QString path, QString bookFolder) {
     log(QStringLiteral("Loading local book: ") + safeUrl(path));
     m_localContent = true;
-    m_policy = ReaderContentPolicy::forLocalBook(path);
+    m_policy = ReaderContentPolicy::forLocalBook(path, bookFolder);
     if (m_interceptor) {
         m_interceptor->setPolicy(m_policy);
     }
@@ -353,6 +390,8 @@ QCoro::Task<> WebEngineReaderWebViewController::dispose() {
         m_hooks->onUrl = nullptr;
         m_hooks->onNavigation = nullptr;
         m_hooks->onNewWindow = nullptr;
+        m_hooks->onConsole = nullptr;
+        m_hooks->onRenderGone = nullptr;
     }
     if (m_channel) {
         m_channel->onPost = nullptr;
@@ -403,13 +442,25 @@ void WebEngineReaderWebViewController::handlePagePost(const QString& json) {
         return;
     }
     const QVariantMap message = QJsonDocument::fromJson(bytes).object().toVariantMap();
-    if (message.value(QStringLiteral("type")).toString() == QLatin1String("readerDiagnostic")) {
+    const QString type = message.value(QStringLiteral("type")).toString();
+    if (type == QLatin1String("readerDiagnostic")) {
         const QJsonDocument details = QJsonDocument::fromVariant(message.value("details"));
-        log(QStringLiteral("Page diagnostic: ") +
-            message.value(QStringLiteral("event")).toString() + QLatin1Char(' ') +
-            QString::fromUtf8(details.toJson(QJsonDocument::Compact)));
+        m_pageLog->write(QStringLiteral("Page diagnostic: "),
+                         message.value(QStringLiteral("event")).toString() + QLatin1Char(' ') +
+                             QString::fromUtf8(details.toJson(QJsonDocument::Compact)));
     }
     QPointer<WebEngineReaderWebViewController> self(this);
+    if (type == QLatin1String("readerKey")) {
+        const QString key = message.value(QStringLiteral("key")).toString();
+        QMetaObject::invokeMethod(
+            this,
+            [self, key] {
+                if (self && !self->m_closed) {
+                    Q_EMIT self->pageKeyPressed(key);
+                }
+            },
+            Qt::QueuedConnection);
+    }
     QMetaObject::invokeMethod(
         this,
         [self, message] {

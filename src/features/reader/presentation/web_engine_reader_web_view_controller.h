@@ -1,6 +1,7 @@
 #pragma once
 
 #include "reader_content_policy.h"
+#include "reader_page_log.h"
 #include "reader_web_view_controller.h"
 
 #include <QPointer>
@@ -57,6 +58,8 @@ public:
     std::function<void(const QUrl&)> onUrl;
     std::function<bool(const QUrl&, bool, int)> onNavigation;
     std::function<void(const QUrl&, bool)> onNewWindow;
+    std::function<void(int, const QString&, int, const QString&)> onConsole;
+    std::function<void(int, int)> onRenderGone;
 
     // True while one of the view's handlers is calling in: the view is on the stack then.
     [[nodiscard]] bool isInsideCall() const { return m_depth > 0; }
@@ -81,6 +84,19 @@ public:
         const Call call(this);
         if (onNewWindow) {
             onNewWindow(url, userInitiated);
+        }
+    }
+    Q_INVOKABLE void consoleMessage(int level, const QString& message, int line,
+                                    const QString& source) {
+        const Call call(this);
+        if (onConsole) {
+            onConsole(level, message, line, source);
+        }
+    }
+    Q_INVOKABLE void renderProcessTerminated(int status, int exitCode) {
+        const Call call(this);
+        if (onRenderGone) {
+            onRenderGone(status, exitCode);
         }
     }
     Q_INVOKABLE void scriptDone(int id) {
@@ -117,12 +133,15 @@ private:
 class ReaderRequestInterceptor : public QWebEngineUrlRequestInterceptor {
     Q_OBJECT
 public:
-    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
+    ReaderRequestInterceptor(std::shared_ptr<ReaderPageLog> log, QObject* parent = nullptr)
+        : QWebEngineUrlRequestInterceptor(parent)
+        , m_log(std::move(log)) {}
     void setPolicy(ReaderContentPolicy policy) { m_policy = std::move(policy); }
     void interceptRequest(QWebEngineUrlRequestInfo& info) override;
 
 private:
     ReaderContentPolicy m_policy;
+    std::shared_ptr<ReaderPageLog> m_log;
 };
 
 // The reader's web view on Qt WebEngine: one off-the-record profile per controller, the host
@@ -147,7 +166,7 @@ public:
     ~WebEngineReaderWebViewController() override;
 
     QCoro::Task<> initialize() override;
-    QCoro::Task<> loadLocalFile(QString path) override;
+    QCoro::Task<> loadLocalFile(QString path, QString bookFolder) override;
     QCoro::Task<> loadUrl(QString url) override;
     QCoro::Task<> executeScript(QString script) override;
     QCoro::Task<> setZoomFactor(double factor) override;
@@ -177,7 +196,11 @@ private:
     QPointer<ReaderSurfaceHooks> m_hooks;
     QPointer<QQuickItem> m_view;
     ReaderContentPolicy m_policy;
+    // Shared with the request interceptor: one budget for everything a page makes us log.
+    std::shared_ptr<ReaderPageLog> m_pageLog = std::make_shared<ReaderPageLog>();
     bool m_localContent = false;
+    // A document has completed loading; until then a refused navigation ends the opening.
+    bool m_loaded = false;
     QUrl m_target;
     double m_zoom = 1.0;
     int m_nextScriptId = 0;

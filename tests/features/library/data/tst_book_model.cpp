@@ -161,6 +161,12 @@ void TestBookModel::cleansAddresses_data() {
                                << std::optional<QString>()
                                << std::optional<QString>("https://x.test/b/start.htm")
                                << std::optional<QString>();
+    QTest::newRow("file address refused")
+        << R"J({"path":"file://host/share/x.exe"})J" << std::optional<QString>()
+        << std::optional<QString>() << std::optional<QString>();
+    QTest::newRow("script address refused")
+        << R"J({"book_path":"javascript:alert(1)"})J" << std::optional<QString>()
+        << std::optional<QString>() << std::optional<QString>();
     QTest::newRow("relative kept")
         << R"J({"path":"books/12"})J" << std::optional<QString>()
         << std::optional<QString>("books/12") << std::optional<QString>();

@@ -153,6 +153,12 @@ std::optional<QString> contentUrlOrNull(const Json* value) {
     if (!s) {
         return std::nullopt;
     }
+    // Online pages are web pages: a file on a share or another application's protocol is not
+    // content, and would reach the system through "Open externally".
+    const QString scheme = QUrl(*s).scheme().toLower();
+    if (!scheme.isEmpty() && scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
+        return std::nullopt;
+    }
     QUrl url(*s, QUrl::StrictMode);
     if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty()) {
         return s;

@@ -2,6 +2,8 @@
 
 #include "core/services/current_session_service.h"
 #include "core/services/downloads/book_asset_download_service.h"
+#include "core/services/downloads/book_install_store.h"
+#include "core/services/downloads/download_support.h"
 #include "core/services/storage/local_storage_service.h"
 
 ReaderRepositoryImpl::ReaderRepositoryImpl(std::shared_ptr<BookAssetDownloadService> downloads,
@@ -45,6 +47,14 @@ QCoro::Task<std::optional<QString>> ReaderRepositoryImpl::getLocalContentPath(QS
     auto resolving = m_downloads->localIndexPath(userId(), bookId);
     const QString path = co_await std::move(resolving);
     co_return path.isEmpty() ? std::nullopt : std::optional<QString>(path);
+}
+
+QCoro::Task<std::optional<QString>> ReaderRepositoryImpl::getLocalContentFolder(QString bookId) {
+    const QString user = userId();
+    if (!DownloadSupport::isValidIdentifier(user) || !DownloadSupport::isValidIdentifier(bookId)) {
+        co_return std::nullopt;
+    }
+    co_return BookInstallStore::bookFolder(user, bookId);
 }
 
 QCoro::Task<int> ReaderRepositoryImpl::getTotalPages() {

@@ -23,6 +23,7 @@ public:
     QCoro::Task<std::optional<BookEntity>> getBook(QString bookId) override;
     QCoro::Task<std::optional<int>> getLastPage(QString bookId) override;
     QCoro::Task<std::optional<QString>> getLocalContentPath(QString bookId) override;
+    QCoro::Task<std::optional<QString>> getLocalContentFolder(QString bookId) override;
     QCoro::Task<int> getTotalPages() override;
     QCoro::Task<QList<ReaderTocEntry>> getTableOfContents() override;
     QCoro::Task<> saveProgress(QString bookId, int page, int total) override;

@@ -21,6 +21,8 @@ struct ReaderTocEntry {
 struct ReaderBookContent {
     BookEntity book;
     std::optional<QString> localPath;
+    // The installed book's folder (local content only): its pages may read anything inside it.
+    std::optional<QString> localFolder;
     std::optional<QString> remoteUrl;
     int totalPages = 1;
     QList<ReaderTocEntry> tableOfContents;

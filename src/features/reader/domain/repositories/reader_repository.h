@@ -15,6 +15,11 @@ public:
     virtual QCoro::Task<std::optional<int>> getLastPage(QString bookId) = 0;
     // The installed index page, or nothing when it cannot be resolved.
     virtual QCoro::Task<std::optional<QString>> getLocalContentPath(QString bookId) = 0;
+    // The installed book's folder, which its pages may read from, or nothing when unknown.
+    virtual QCoro::Task<std::optional<QString>> getLocalContentFolder(QString bookId) {
+        Q_UNUSED(bookId)
+        co_return std::nullopt;
+    }
     virtual QCoro::Task<int> getTotalPages() = 0;
     virtual QCoro::Task<QList<ReaderTocEntry>> getTableOfContents() = 0;
     virtual QCoro::Task<> saveProgress(QString bookId, int page, int total) = 0;

@@ -38,6 +38,8 @@ QCoro::Task<std::optional<ReaderBookContent>> GetBookContentUseCase::call(QStrin
     const std::optional<int> saved = co_await std::move(reading);
     auto resolving = m_repository->getLocalContentPath(bookId);
     std::optional<QString> path = co_await std::move(resolving);
+    auto locating = m_repository->getLocalContentFolder(bookId);
+    std::optional<QString> folder = co_await std::move(locating);
     auto counting = m_repository->getTotalPages();
     const int total = co_await std::move(counting);
     auto listing = m_repository->getTableOfContents();
@@ -46,6 +48,7 @@ QCoro::Task<std::optional<ReaderBookContent>> GetBookContentUseCase::call(QStrin
     ReaderBookContent content;
     content.book = *book;
     content.localPath = std::move(path);
+    content.localFolder = std::move(folder);
     content.totalPages = total;
     content.tableOfContents = std::move(contents);
     // An installed book reopens where the reader left it; the reader moves there once the

@@ -1,0 +1,48 @@
+#include "full_screen_escape.h"
+
+#include <QKeyEvent>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+FullScreenEscape::~FullScreenEscape() {
+    if (m_window) {
+        m_window->removeEventFilter(this);
+    }
+}
+
+void FullScreenEscape::setWindow(QWindow* window) {
+    if (m_window == window) {
+        return;
+    }
+    if (m_window) {
+        m_window->removeEventFilter(this);
+    }
+    m_window = window;
+    if (m_window) {
+        m_window->installEventFilter(this);
+    }
+    Q_EMIT windowChanged();
+}
+
+bool FullScreenEscape::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress || watched != m_window ||
+        !(m_window->windowStates() & Qt::WindowFullScreen)) {
+        return QObject::eventFilter(watched, event);
+    }
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() != Qt::Key_Escape ||
+        (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+        return false;
+    }
+    // A popup (dialog, sheet, menu) with the focus closes first.
+    const auto* quickWindow = qobject_cast<QQuickWindow*>(m_window.data());
+    for (const QQuickItem* item = quickWindow ? quickWindow->activeFocusItem() : nullptr; item;
+         item = item->parentItem()) {
+        if (item->inherits("QQuickPopupItem")) {
+            return false;
+        }
+    }
+    // Back to the state the window had before (maximized stays maximized).
+    m_window->setWindowStates(m_window->windowStates() & ~Qt::WindowFullScreen);
+    return true;
+}
