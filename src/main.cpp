@@ -1,6 +1,7 @@
 #include "core/di/service_locator.h"
 #include "core/di/service_registry.h"
 #include "core/router/app_router.h"
+#include "core/services/app_info_service.h"
 #include "core/services/current_session_service.h"
 #include "core/services/diagnostics/diagnostic_log_service.h"
 #include "core/services/session/offline_session_reauthenticator.h"
@@ -33,7 +34,11 @@ QCoro::Task<> startDiagnosticLog() {
     auto log = DiagnosticLogService::createDefault();
     auto opening = log->open();
     co_await std::move(opening);
-    installDiagnosticLogHooks(log, QStringLiteral(TALLOWMERE_VERSION));
+    // The registry is not filled yet; the service is a constant, so a local one says the same.
+    const AppInfoService appInfo;
+    auto reading = appInfo.installedVersion();
+    const QString installedVersion = co_await std::move(reading);
+    installDiagnosticLogHooks(log, installedVersion);
 }
 
 // A remembered session makes the account current; an expired one raises the notice at once.
@@ -83,7 +88,7 @@ int main(int argc, char** argv) {
     QtWebEngineQuick::initialize();
     QGuiApplication app(argc, argv);
     AppPaths::applyApplicationIdentity();
-    QGuiApplication::setApplicationVersion(QStringLiteral(TALLOWMERE_VERSION));
+    QGuiApplication::setApplicationVersion(AppInfoService().installedVersionNow());
 
     QCoro::waitFor(startUp());
     KitSetup::loadFonts();

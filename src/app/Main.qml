@@ -25,6 +25,8 @@ ApplicationWindow {
 
     Binding { target: Theme; property: "dark"; value: ThemeCubit.state.dark }
     Binding { target: Texts; property: "locale"; value: LocaleCubit.state.name }
+    // Qt's own texts of the standard controls follow the chosen language too.
+    StandardTranslations { languageCode: LocaleCubit.state.name }
     Binding { target: Theme; property: "scale"; value: Theme.scaleFor(window.width, window.height) }
 
     // Tells the user once when the session expires, over whatever screen is shown.
@@ -40,10 +42,21 @@ ApplicationWindow {
         anchors.fill: parent
     }
 
+    // The update check runs once per process, started as soon as the root exists.
+    readonly property AppUpdateCubit appUpdateCubit: AppUpdateCubitFactory.createStarted(window)
+
+    // Tells the user once per run that a newer version of the application is published.
+    AppUpdateGate {
+        id: appUpdateGate
+        parent: bookVersionUpdateGate
+        anchors.fill: parent
+        cubit: window.appUpdateCubit
+    }
+
     Item {
         id: pageHost
         // The routed content sits inside the gates.
-        parent: bookVersionUpdateGate
+        parent: appUpdateGate
         anchors.fill: parent
         // Pages below the top stay alive (and keep their state) while covered.
         Repeater {

@@ -96,6 +96,11 @@ bool PlatformServerFixture::setFault(const QString& method, const QString& path,
                    QJsonDocument(body).toJson(QJsonDocument::Compact));
 }
 
+bool PlatformServerFixture::setSettings(const QJsonObject& changes) {
+    return control(QStringLiteral("/__control/settings"),
+                   QJsonDocument(changes).toJson(QJsonDocument::Compact));
+}
+
 bool PlatformServerFixture::reset() {
     m_codes.clear();
     return control(QStringLiteral("/__control/reset"), "{}");

@@ -33,6 +33,9 @@ public:
               AuthInterceptor::UnauthorizedCallback onUnauthorized = {}) const;
     // Sets (or, with an empty object, clears) the fault for one method and path; blocking.
     bool setFault(const QString& method, const QString& path, const QJsonObject& fault);
+    // Replaces the named members of the published settings ("app_version", "download_link");
+    // blocking. Undone by reset().
+    bool setSettings(const QJsonObject& changes);
     // Clears every fault and restores the seed state (accounts, codes, tokens); blocking.
     bool reset();
     // The last code mailed to this address, or "" when none was mailed.

@@ -1,3 +1,4 @@
+#include "core/utils/semantic_version.h"
 #include "support/platform_server_fixture.h"
 
 #include <QEventLoop>
@@ -364,12 +365,12 @@ private slots:
                                                      {"content_type", "text/plain"}}
                                       << 503 << QByteArray("down");
         QTest::newRow("bare shape") << QJsonObject{{"type", "shape"}, {"variant", "bare"}} << 200
-                                    << QByteArray(R"({"app_version":"1.4.0")");
+                                    << QByteArray(R"({"app_version":")" TALLOWMERE_VERSION R"(")");
         QTest::newRow("camel case shape")
             << QJsonObject{{"type", "shape"}, {"variant", "camel_case"}} << 200
-            << QByteArray(R"("appVersion":"1.4.0")");
+            << QByteArray(R"("appVersion":")" TALLOWMERE_VERSION R"(")");
         QTest::newRow("delay") << QJsonObject{{"type", "delay"}, {"ms", 20}} << 200
-                               << QByteArray(R"("app_version":"1.4.0")");
+                               << QByteArray(R"("app_version":")" TALLOWMERE_VERSION R"(")");
         QTest::newRow("html page")
             << QJsonObject{{"type", "html"}} << 200 << QByteArray("<!DOCTYPE html>");
     }
@@ -386,7 +387,34 @@ private slots:
                      .json()["data"]
                      .toObject()["app_version"]
                      .toString(),
-                 QStringLiteral("1.4.0"));
+                 QStringLiteral(TALLOWMERE_VERSION));
+    }
+
+    // The client built beside the server sees its own version, so nothing prompts for an update
+    // unless a test (or the run command) asks for a newer one.
+    void publishedVersion() {
+        const auto published = [this] {
+            return send("GET", QStringLiteral("/api/settings")).json()["data"].toObject();
+        };
+        QCOMPARE(published()["app_version"].toString(), QStringLiteral(TALLOWMERE_VERSION));
+        QVERIFY(published()["download_link"].toString().startsWith(QStringLiteral("https://")));
+
+        QVERIFY(m_server->setSettings({{"app_version", "9.1.0"}, {"download_link", QJsonValue()}}));
+        QCOMPARE(published()["app_version"].toString(), QStringLiteral("9.1.0"));
+        QVERIFY(published()["download_link"].isNull());
+        QVERIFY(m_server->setFault(QStringLiteral("GET"), QStringLiteral("/api/settings"),
+                                   {{"type", "shape"}, {"variant", "camel_case"}, {"times", 1}}));
+        QCOMPARE(published()["appVersion"].toString(), QStringLiteral("9.1.0"));
+        QVERIFY(m_server->reset());
+        QCOMPARE(published()["app_version"].toString(), QStringLiteral(TALLOWMERE_VERSION));
+
+        PlatformServerFixture newer({QStringLiteral("--newer-version")});
+        QVERIFY(newer.isRunning());
+        m_base = newer.baseUrl();
+        const QString newerVersion = published()["app_version"].toString();
+        m_base = m_server->baseUrl();
+        QVERIFY2(SemanticVersion::isApiNewer(newerVersion, QStringLiteral(TALLOWMERE_VERSION)),
+                 qPrintable(newerVersion));
     }
 
     void closeFaultAndStartupOptions() {

@@ -50,6 +50,15 @@ void addBigBook(SeedData& seed, int megabytes) {
     }
 }
 
+// The build's version with its minor number raised: a version every client of this build
+// takes as newer. "0.1.0" gives "0.2.0".
+QString newerThanBuild() {
+    const QStringList parts = QStringLiteral(TALLOWMERE_BUILD_VERSION).split(QLatin1Char('.'));
+    const int major = parts.value(0).toInt();
+    const int minor = parts.value(1).toInt();
+    return QStringLiteral("%1.%2.0").arg(major).arg(minor + 1);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -82,7 +91,15 @@ int main(int argc, char** argv) {
     const QCommandLineOption cacheOption(
         QStringLiteral("cache"), QStringLiteral("Folder for generated files."),
         QStringLiteral("DIR"), QDir::temp().filePath(QStringLiteral("tallowmere-platform-server")));
-    parser.addOptions({portOption, seedOption, codeOption, faultOption, bigOption, cacheOption});
+    const QCommandLineOption versionOption(
+        QStringLiteral("app-version"),
+        QStringLiteral("Version published in the settings (default: this build's own)."),
+        QStringLiteral("VERSION"), QStringLiteral(TALLOWMERE_BUILD_VERSION));
+    const QCommandLineOption newerOption(
+        QStringLiteral("newer-version"),
+        QStringLiteral("Publish a version newer than this build's, so clients offer an update."));
+    parser.addOptions({portOption, seedOption, codeOption, faultOption, bigOption, cacheOption,
+                       versionOption, newerOption});
     parser.process(app);
 
     bool portOk = false;
@@ -120,7 +137,11 @@ int main(int argc, char** argv) {
         }
     }
 
-    ServerState state(std::move(*seed), parser.value(codeOption));
+    const QString published =
+        parser.isSet(newerOption) ? newerThanBuild() : parser.value(versionOption);
+    Json settings{{"app_version", JsonSupport::str(published)},
+                  {"download_link", JsonSupport::str(seed->downloadLink)}};
+    ServerState state(std::move(*seed), parser.value(codeOption), std::move(settings));
     PlatformServer server(state, files);
     for (const QString& faultText : parser.values(faultOption)) {
         if (!addStartupFault(server.faults(), faultText, &error)) {

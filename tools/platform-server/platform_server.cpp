@@ -138,12 +138,20 @@ HttpResponse PlatformServer::control(const HttpRequest& request) {
         serverLog(QStringLiteral("state reset"));
         return HttpResponse::json(200, Json{{"status", true}, {"message", "Reset."}});
     }
-    if (request.path != QLatin1String("/__control/fault")) {
+    if (request.path != QLatin1String("/__control/fault") &&
+        request.path != QLatin1String("/__control/settings")) {
         return Api::fail(404, QStringLiteral("Not found."));
     }
     const Json body = JsonSupport::parse(request.body);
     if (!body.is_object()) {
         return Api::fail(400, QStringLiteral("The request body must be a JSON object."));
+    }
+    if (request.path == QLatin1String("/__control/settings")) {
+        // Publishes other settings (a newer version, another link) until the next reset.
+        m_state.changeSettings(body);
+        serverLog(QStringLiteral("settings changed: %1")
+                      .arg(QString::fromUtf8(JsonSupport::dump(m_state.settings()))));
+        return HttpResponse::json(200, Json{{"status", true}, {"message", "Settings changed."}});
     }
     const QByteArray method = JsonSupport::text(body, "method").toUpper().toLatin1();
     const QString path = JsonSupport::text(body, "path");

@@ -87,12 +87,16 @@ void addProfileRoutes(ApiRouter& router, ServerState& state) {
     router.add("POST", QStringLiteral("/api/edit-profile"), Access::signedIn,
                [&state](ApiContext& context) { return editProfile(context, state); });
     router.add("GET", QStringLiteral("/api/settings"), Access::open, [&state](ApiContext& context) {
-        const SeedData& seed = state.seed();
+        const Json& settings = state.settings();
         if (context.shape == QLatin1String("camel_case")) {
-            return Api::ok(context, Json{{"appVersion", str(seed.appVersion)},
-                                         {"downloadLink", str(seed.downloadLink)}});
+            Json camel = Json::object();
+            for (auto it = settings.begin(); it != settings.end(); ++it) {
+                camel[it.key() == "app_version"     ? std::string("appVersion")
+                      : it.key() == "download_link" ? std::string("downloadLink")
+                                                    : it.key()] = it.value();
+            }
+            return Api::ok(context, camel);
         }
-        return Api::ok(context, Json{{"app_version", str(seed.appVersion)},
-                                     {"download_link", str(seed.downloadLink)}});
+        return Api::ok(context, settings);
     });
 }

@@ -114,7 +114,6 @@ std::optional<SeedData> SeedData::load(const QString& dirPath, QString* error) {
         seed.codes.append(
             {text(item, "code"), integer(item, "book_id").value_or(0), item.value("used", false)});
     }
-    seed.appVersion = text(*settings, "app_version");
     seed.downloadLink = text(*settings, "download_link");
     return seed;
 }

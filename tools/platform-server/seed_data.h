@@ -67,7 +67,7 @@ struct SeedData {
     QList<SeedBook> books;
     QList<Account> accounts;
     QList<AccessCode> codes;
-    QString appVersion;
+    // The version published is the build's own unless the command line says otherwise.
     QString downloadLink;
 
     static std::optional<SeedData> load(const QString& dir, QString* error);

@@ -35,9 +35,10 @@ QByteArray randomHex(int bytes) {
 
 } // namespace
 
-ServerState::ServerState(SeedData seed, QString fixedCode)
+ServerState::ServerState(SeedData seed, QString fixedCode, Json settings)
     : m_seed(std::move(seed))
-    , m_fixedCode(std::move(fixedCode)) {
+    , m_fixedCode(std::move(fixedCode))
+    , m_startSettings(std::move(settings)) {
     reset();
 }
 
@@ -47,6 +48,13 @@ void ServerState::reset() {
     m_tokens.clear();
     m_mailedCodes.clear();
     resetVerified.clear();
+    m_settings = m_startSettings;
+}
+
+void ServerState::changeSettings(const Json& changes) {
+    for (auto it = changes.begin(); it != changes.end(); ++it) {
+        m_settings[it.key()] = it.value();
+    }
 }
 
 Account* ServerState::accountByLogin(const QString& login) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "json_support.h"
 #include "seed_data.h"
 
 #include <QHash>
@@ -12,10 +13,17 @@ class ServerState {
 public:
     enum class CodePurpose { signup, passwordReset };
 
-    ServerState(SeedData seed, QString fixedCode);
+    // `settings` is what GET /api/settings publishes (app_version, download_link) until a
+    // control request changes it; reset() returns to it.
+    ServerState(SeedData seed, QString fixedCode, Json settings);
 
     void reset();
     [[nodiscard]] const SeedData& seed() const { return m_seed; }
+
+    // The published settings; members may hold any JSON value, to test how clients read them.
+    [[nodiscard]] const Json& settings() const { return m_settings; }
+    // Replaces the members that `changes` names.
+    void changeSettings(const Json& changes);
 
     // By e-mail address or user name, ignoring letter case and surrounding blanks.
     [[nodiscard]] Account* accountByLogin(const QString& login);
@@ -44,6 +52,8 @@ public:
 private:
     SeedData m_seed;
     QString m_fixedCode;
+    Json m_startSettings;
+    Json m_settings;
     QList<Account> m_accounts;
     QList<AccessCode> m_codes;
     QHash<QString, int> m_tokens;

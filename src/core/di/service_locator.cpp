@@ -7,12 +7,14 @@
 #include "core/network/auth_interceptor.h"
 #include "core/network/http_api_consumer.h"
 #include "core/network/http_client.h"
+#include "core/services/app_info_service.h"
 #include "core/services/connectivity/connectivity_service.h"
 #include "core/services/connectivity/network_status_source.h"
 #include "core/services/connectivity/server_reachability_probe.h"
 #include "core/services/covers/cover_cache_service.h"
 #include "core/services/current_session_service.h"
 #include "core/services/downloads/book_asset_download_service.h"
+#include "core/services/external_launcher_service.h"
 #include "core/services/session/offline_session_reauthenticator.h"
 #include "core/services/session/session_expiry_coordinator.h"
 #include "core/services/session/session_expiry_watcher.h"
@@ -22,6 +24,10 @@
 #include "core/services/storage/sqlite_local_storage_service.h"
 #include "core/services/window_service.h"
 #include "core/utils/session_lifetime.h"
+#include "features/app_update/data/datasources/settings_remote_datasource.h"
+#include "features/app_update/data/repositories/app_update_repository_impl.h"
+#include "features/app_update/domain/usecases/check_for_update_usecase.h"
+#include "features/app_update/presentation/app_update_cubit.h"
 #include "features/auth/data/datasources/auth_local_datasource.h"
 #include "features/auth/data/datasources/auth_remote_datasource.h"
 #include "features/auth/data/datasources/offline_credential_store.h"
@@ -91,6 +97,13 @@ QCoro::Task<> setupServiceLocator(ServiceLocatorOptions options) {
     registry.registerLazySingleton<WindowService>([] { return std::make_shared<WindowService>(); });
     registry.registerLazySingleton<CurrentSessionService>(
         [] { return std::make_shared<CurrentSessionService>(); });
+    registry.registerLazySingleton<AppInfoService>([version = options.installedVersion] {
+        return version ? std::make_shared<AppInfoService>(*version)
+                       : std::make_shared<AppInfoService>();
+    });
+    registry.registerLazySingleton<ExternalLauncherService>([open = options.openExternalUrl] {
+        return std::make_shared<ExternalLauncherService>(open);
+    });
 
     auto openStore = options.openLocalStorage ? options.openLocalStorage()
                                               : SqliteLocalStorageService::createDefault();
@@ -289,5 +302,21 @@ QCoro::Task<> setupServiceLocator(ServiceLocatorOptions options) {
                     registry.create<ReaderWebViewController>().release(),
                     [](ReaderWebViewController* controller) { controller->deleteLater(); });
             });
+    });
+
+    registry.registerLazySingleton<SettingsRemoteDatasource>([&registry] {
+        return std::make_shared<SettingsRemoteDatasource>(registry.get<ApiConsumer>());
+    });
+    registry.registerLazySingleton<AppUpdateRepository>([&registry] {
+        return std::make_shared<AppUpdateRepositoryImpl>(registry.get<SettingsRemoteDatasource>(),
+                                                         registry.get<AppInfoService>());
+    });
+    registry.registerLazySingleton<CheckForUpdateUseCase>([&registry] {
+        return std::make_shared<CheckForUpdateUseCase>(registry.get<AppUpdateRepository>());
+    });
+    // One for the application root, which starts its check at once.
+    registry.registerFactory<AppUpdateCubit>([&registry] {
+        return std::make_unique<AppUpdateCubit>(registry.get<CheckForUpdateUseCase>(),
+                                                registry.get<ExternalLauncherService>());
     });
 }

@@ -2,6 +2,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QString>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
@@ -24,6 +25,10 @@ struct ServiceLocatorOptions {
     std::shared_ptr<NetworkStatusSource> networkStatus;
     // The default sends HEAD to the API server.
     std::function<QCoro::Task<bool>()> reachabilityCheck;
+    // The default is the build's version; "" stands for a version that cannot be read.
+    std::optional<QString> installedVersion;
+    // The operating system's call that opens a web link; the default is the desktop's handler.
+    std::function<bool(const QUrl&)> openExternalUrl;
 };
 
 // Registers every long-lived object of the application, in a fixed order. Only the key-value

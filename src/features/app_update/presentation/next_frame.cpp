@@ -1,0 +1,16 @@
+#include "features/app_update/presentation/next_frame.h"
+
+#include <QPointer>
+#include <QQuickWindow>
+
+void NextFrame::after(QQuickItem* item, QJSValue callback) {
+    QQuickWindow* window = item ? item->window() : nullptr;
+    if (!window || !callback.isCallable()) {
+        return;
+    }
+    // Queued, and in the item's context: a gate destroyed before the frame runs nothing.
+    connect(
+        window, &QQuickWindow::frameSwapped, item, [callback]() mutable { callback.call(); },
+        static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+    window->update();
+}
