@@ -21,6 +21,22 @@ UserAccountModel account(const QString& id, const QString& email, const QString&
     return model;
 }
 const QString secretPassword = QStringLiteral("s3cret-Pa55");
+
+// A student record as the server sends it, with the place names in Arabic.
+UserAccountModel classmate(int i) {
+    const QString n = QString::number(i);
+    UserAccountModel user = account(n, "student" + n + "@school.example", "student." + n);
+    user.fullName = QStringLiteral("الطالبة مريم عبد الرحمن محمود ") + n;
+    user.school = QStringLiteral("مدرسة النور الرسمية للغات - الإدارة التعليمية بمصر الجديدة");
+    user.city = QStringLiteral("القاهرة");
+    user.region = QStringLiteral("مصر الجديدة");
+    user.country = QStringLiteral("جمهورية مصر العربية");
+    user.countryId = 1;
+    user.cityId = 10;
+    user.zoneId = 100;
+    user.schoolId = 1000 + i;
+    return user;
+}
 } // namespace
 
 class TestOfflineCredentialStore : public QObject {
@@ -247,10 +263,8 @@ private Q_SLOTS:
                                                            secret, m_clock.function());
         OfflineAuthRepositoryImpl offline(credentials, local, nullptr);
         for (int i = 1; i <= 6; ++i) {
-            const QString n = QString::number(i);
-            UserAccountModel user = account(n, "student" + n + "@school.example", "student." + n);
-            user.school = QStringLiteral("مدرسة النور الرسمية للغات - فرع ") + n;
-            QVERIFY(runTask(credentials->save(user.username, "Pass-" + n, user)));
+            const UserAccountModel user = classmate(i);
+            QVERIFY(runTask(credentials->save(user.username, "Pass-" + user.id, user)));
         }
         QVERIFY(limited->value(OfflineCredentialStore::storageKey).size() < 2560);
         for (int i = 1; i <= 6; ++i) {
@@ -268,10 +282,8 @@ private Q_SLOTS:
         LogCapture log;
         bool refused = false;
         for (int i = 1; i <= 6 && !refused; ++i) {
-            const QString n = QString::number(i);
-            UserAccountModel user = account(n, "student" + n + "@school.example", "student." + n);
-            user.school = QStringLiteral("مدرسة النور الرسمية للغات - فرع ") + n;
-            refused = !runTask(unsplit.save(user.username, "Pass-" + n, user));
+            const UserAccountModel user = classmate(i);
+            refused = !runTask(unsplit.save(user.username, "Pass-" + user.id, user));
         }
         QVERIFY(refused);
         QVERIFY(runTask(unsplit.findByIdentifier("student.1")).has_value());

@@ -80,8 +80,10 @@ QCoro::Task<> OfflineSessionReauthenticator::signInAgain() {
     if (!self) {
         co_return;
     }
-    if (result.failureAs<SessionChangedFailure>() ||
-        m_session->currentAccount() != offlineAccount) {
+    // The same user with a refreshed record is still this session.
+    const auto& now = m_session->currentAccount();
+    if (result.failureAs<SessionChangedFailure>() || !offlineAccount || !now ||
+        now->id != offlineAccount->id) {
         qInfo().noquote() << "[Session] re-authentication answered after the session ended";
         co_return;
     }
