@@ -16,6 +16,7 @@
 #include <QCoro/QCoroTask>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
+#include <QQmlError>
 #include <QQuickWindow>
 #include <QtQml/QQmlExtensionPlugin>
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
@@ -100,6 +101,14 @@ int main(int argc, char** argv) {
     int exitCode = 0;
     {
         QQmlApplicationEngine engine;
+        // QML errors go to the diagnostic log at ERROR; the engine's own printing is off so
+        // that each appears once on the console.
+        engine.setOutputWarningsToStandardError(false);
+        QObject::connect(&engine, &QQmlEngine::warnings, [](const QList<QQmlError>& errors) {
+            for (const QQmlError& error : errors) {
+                logUiError(error.toString());
+            }
+        });
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Tallowmere/App/app/Main.qml")));
         if (engine.rootObjects().isEmpty()) {

@@ -488,7 +488,12 @@ private slots:
         QVERIFY(
             refused.json()["message"].toString().toLower().contains(QStringLiteral("inactive")));
 
+        // Codes are requested and checked by e-mail address only, never by user name.
         QCOMPARE(post(QStringLiteral("/api/auth/resend-code"), {{"email", "karim.new"}}).status,
+                 422);
+        QVERIFY(m_server->lastMailCode(QStringLiteral("karim@tallowmere.test")).isEmpty());
+        QCOMPARE(post(QStringLiteral("/api/auth/resend-code"), {{"email", "karim@tallowmere.test"}})
+                     .status,
                  200);
         const QString code = m_server->lastMailCode(QStringLiteral("karim@tallowmere.test"));
         QCOMPARE(code.size(), 6);
@@ -496,6 +501,9 @@ private slots:
             code == QLatin1String("000000") ? QStringLiteral("111111") : QStringLiteral("000000");
         QCOMPARE(post(QStringLiteral("/api/auth/verify"),
                       {{"otp", wrong}, {"email", "karim@tallowmere.test"}})
+                     .status,
+                 422);
+        QCOMPARE(post(QStringLiteral("/api/auth/verify"), {{"otp", code}, {"email", "karim.new"}})
                      .status,
                  422);
         const Answer verified = post(QStringLiteral("/api/auth/verify"),

@@ -11,6 +11,24 @@ const QString inactiveMessage =
     QStringLiteral("Your account is inactive. Please verify your email.");
 const QString unknownAccount = QStringLiteral("We could not find an account with that email.");
 const QString wrongCode = QStringLiteral("The verification code is invalid or has expired.");
+const QString notAnEmail = QStringLiteral("The email must be a valid email address.");
+
+// The sign-up code requests name the account by its e-mail address only, as the contract says;
+// a user name is refused like any other text that is not an address.
+Account* accountByEmail(ServerState& state, const QString& text) {
+    const QString email = text.trimmed();
+    if (!email.contains(QLatin1Char('@'))) {
+        return nullptr;
+    }
+    Account* account = state.accountByLogin(email);
+    return account && account->email.compare(email, Qt::CaseInsensitive) == 0 ? account : nullptr;
+}
+
+HttpResponse notAnEmailAnswer() {
+    Api::FieldErrors errors;
+    errors.add("email", notAnEmail);
+    return errors.response();
+}
 
 // Token and user as the sign-in answer carries them, in the shape asked for by a fault.
 HttpResponse sessionAnswer(const ApiContext& context, const ServerState& state,
@@ -117,7 +135,10 @@ HttpResponse registerAccount(ApiContext& context, ServerState& state) {
 }
 
 HttpResponse verifySignup(ApiContext& context, ServerState& state) {
-    Account* account = state.accountByLogin(field(context.body, "email"));
+    if (!field(context.body, "email").contains(QLatin1Char('@'))) {
+        return notAnEmailAnswer();
+    }
+    Account* account = accountByEmail(state, field(context.body, "email"));
     if (!account) {
         return Api::fail(422, unknownAccount);
     }
@@ -132,7 +153,10 @@ HttpResponse verifySignup(ApiContext& context, ServerState& state) {
 }
 
 HttpResponse resendCode(ApiContext& context, ServerState& state) {
-    Account* account = state.accountByLogin(field(context.body, "email"));
+    if (!field(context.body, "email").contains(QLatin1Char('@'))) {
+        return notAnEmailAnswer();
+    }
+    Account* account = accountByEmail(state, field(context.body, "email"));
     if (!account) {
         return Api::fail(422, unknownAccount);
     }

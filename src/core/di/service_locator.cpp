@@ -19,6 +19,7 @@
 #include "core/services/session/session_expiry_coordinator.h"
 #include "core/services/session/session_expiry_watcher.h"
 #include "core/services/session/session_state_cleanup.h"
+#include "core/services/storage/chunked_secure_token_storage.h"
 #include "core/services/storage/keychain_secure_token_storage.h"
 #include "core/services/storage/local_storage_service.h"
 #include "core/services/storage/sqlite_local_storage_service.h"
@@ -140,10 +141,13 @@ QCoro::Task<> setupServiceLocator(ServiceLocatorOptions options) {
 
     registry.registerLazySingleton<SecureTokenStorage>(
         [secureStorage = options.secureStorage]() -> std::shared_ptr<SecureTokenStorage> {
-            if (secureStorage) {
-                return secureStorage;
+            // One entry of the Windows Credential Manager holds at most 2,560 bytes; longer
+            // values (the offline credentials of several accounts) are split into parts.
+            std::shared_ptr<SecureTokenStorage> store = secureStorage;
+            if (!store) {
+                store = std::make_shared<KeychainSecureTokenStorage>();
             }
-            return std::make_shared<KeychainSecureTokenStorage>();
+            return std::make_shared<ChunkedSecureTokenStorage>(std::move(store));
         });
 
     registry.registerLazySingleton<AuthLocalDatasource>([&registry] {
@@ -184,9 +188,9 @@ QCoro::Task<> setupServiceLocator(ServiceLocatorOptions options) {
                                                       registry.get<SessionExpiryCoordinator>());
     });
     registry.registerLazySingleton<OfflineAuthRepository>([&registry] {
-        return std::make_shared<OfflineAuthRepositoryImpl>(registry.get<OfflineCredentialStore>(),
-                                                           registry.get<AuthLocalDatasource>(),
-                                                           registry.get<AuthRepository>());
+        return std::make_shared<OfflineAuthRepositoryImpl>(
+            registry.get<OfflineCredentialStore>(), registry.get<AuthLocalDatasource>(),
+            std::dynamic_pointer_cast<AuthRepositoryImpl>(registry.get<AuthRepository>()));
     });
     registry.registerLazySingleton<OfflineSessionReauthenticator>([&registry] {
         return std::make_shared<OfflineSessionReauthenticator>(

@@ -5,6 +5,7 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 
+#include <chrono>
 #include <optional>
 
 // What the remote data sources call. Paths are relative to the API base URL ("/api/settings").
@@ -16,4 +17,14 @@ public:
     virtual QCoro::Task<Json> get(QString path) = 0;
     // data, when given, is sent as the JSON body.
     virtual QCoro::Task<Json> post(QString path, std::optional<Json> data = std::nullopt) = 0;
+
+    // A POST that carries `bearerToken` instead of the current session's token and is given up
+    // (as a Failure) after `timeout`; for a request that outlives its session, such as sign-out.
+    // Without an override it is a plain post().
+    virtual QCoro::Task<Json> postWithToken(QString path, QString bearerToken,
+                                            std::chrono::milliseconds timeout) {
+        Q_UNUSED(bearerToken);
+        Q_UNUSED(timeout);
+        return post(std::move(path));
+    }
 };

@@ -5,6 +5,10 @@ AuthInterceptor::AuthInterceptor(TokenReader readToken, UnauthorizedCallback onU
     , m_onUnauthorized(std::move(onUnauthorized)) {}
 
 void AuthInterceptor::onRequest(HttpRequest& request) {
+    // A request that brings its own token (sign-out after the session is gone) keeps it.
+    if (request.headers.contains("Authorization")) {
+        return;
+    }
     const std::optional<QString> token = m_readToken ? m_readToken() : std::nullopt;
     if (token && !token->isEmpty()) {
         request.headers.set("Authorization", "Bearer " + token->toUtf8());
@@ -17,7 +21,13 @@ void AuthInterceptor::onError(const HttpError& error) {
         return;
     }
     const auto authorization = error.requestHeaders().value("Authorization");
-    if (authorization && !authorization->trimmed().isEmpty() && m_onUnauthorized) {
+    if (!authorization || authorization->trimmed().isEmpty() || !m_onUnauthorized) {
+        return;
+    }
+    // Only a refusal of the token the session holds now ends it: a late 401 to a request of
+    // an earlier session (or to the sign-out itself) must not end the next one.
+    const std::optional<QString> token = m_readToken ? m_readToken() : std::nullopt;
+    if (!m_readToken || (token && *authorization == "Bearer " + token->toUtf8())) {
         m_onUnauthorized();
     }
 }

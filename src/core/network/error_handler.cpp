@@ -46,7 +46,29 @@ Failure ErrorHandler::handle(const std::exception& error) {
             kind = FailureKind::badRequest;
         }
     }
-    return Failure(messageFromBody(body), kind, status, fieldErrorsFromBody(body));
+    Failure failure(messageFromBody(body), kind, status, fieldErrorsFromBody(body));
+    failure.setAnswerTexts(answerTextsFromBody(body));
+    return failure;
+}
+
+QHash<QString, QString> ErrorHandler::answerTextsFromBody(const Json& body) {
+    QHash<QString, QString> texts;
+    const auto collect = [&texts](const Json& object) {
+        if (!object.is_object()) {
+            return;
+        }
+        for (const auto& item : object.items()) {
+            const QString key = QString::fromStdString(item.key());
+            if (item.value().is_string() && !texts.contains(key)) {
+                texts.insert(key, QString::fromStdString(item.value().get<std::string>()));
+            }
+        }
+    };
+    collect(body);
+    if (body.is_object() && body.contains("data")) {
+        collect(body.at("data"));
+    }
+    return texts;
 }
 
 FieldErrors ErrorHandler::fieldErrorsFromBody(const Json& body) {

@@ -18,6 +18,8 @@ public:
     // The message an error answer's body gives: the first field error, else "message", else
     // "error"; empty when none of them holds text.
     [[nodiscard]] static QString messageFromBody(const Json& body);
+    // The text values of an error answer, top level first, then those under "data".
+    [[nodiscard]] static QHash<QString, QString> answerTextsFromBody(const Json& body);
     // The first value of a non-empty "errors" object as text, when there is one.
     [[nodiscard]] static std::optional<QString> firstFieldError(const Json& body);
 };

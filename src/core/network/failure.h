@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -45,6 +46,10 @@ public:
     [[nodiscard]] const FieldErrors& fieldErrors() const { return m_fieldErrors; }
     // Messages for one field; empty when the field has none.
     [[nodiscard]] QStringList fieldMessages(const QString& field) const;
+    // A text value the error answer carried under `key` (at its top level or under "data"),
+    // or "" when it had none; for answers that say more than a message (an account's e-mail).
+    [[nodiscard]] QString answerText(const QString& key) const { return m_answerTexts.value(key); }
+    void setAnswerTexts(QHash<QString, QString> texts) { m_answerTexts = std::move(texts); }
 
     [[nodiscard]] const char* what() const noexcept override { return m_what.c_str(); }
 
@@ -61,6 +66,7 @@ private:
     std::optional<int> m_statusCode;
     FailureKind m_kind;
     FieldErrors m_fieldErrors;
+    QHash<QString, QString> m_answerTexts;
     std::string m_what;
 };
 

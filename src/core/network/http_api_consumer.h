@@ -12,6 +12,8 @@ public:
 
     QCoro::Task<Json> get(QString path) override;
     QCoro::Task<Json> post(QString path, std::optional<Json> data = std::nullopt) override;
+    QCoro::Task<Json> postWithToken(QString path, QString bearerToken,
+                                    std::chrono::milliseconds timeout) override;
 
     [[nodiscard]] bool isConfigured() const { return m_configured; }
 

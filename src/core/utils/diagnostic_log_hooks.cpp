@@ -8,6 +8,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 
@@ -124,6 +125,13 @@ void installDiagnosticLogHooks(std::shared_ptr<DiagnosticLogService> service,
         }
     });
     hooks.previousTerminateHandler = std::set_terminate(logUncaught);
+}
+
+void logUiError(const QString& description) {
+    std::fprintf(stderr, "%s\n", description.toLocal8Bit().constData());
+    if (auto service = currentService()) {
+        service->write(QStringLiteral("UI error: ") + description, QStringLiteral("ERROR"));
+    }
 }
 
 void uninstallDiagnosticLogHooks() {

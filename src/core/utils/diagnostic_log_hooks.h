@@ -14,6 +14,11 @@ class DiagnosticLogService;
 void installDiagnosticLogHooks(std::shared_ptr<DiagnosticLogService> service,
                                QString installedVersion);
 
+// One error reported by the UI engine (a QML error with its file and line): written to standard
+// error, as the engine would, and to the log at ERROR as "UI error: " + description. The engine's
+// own output is turned off where this is connected, so each error appears once.
+void logUiError(const QString& description);
+
 // Restores the previous handlers and clears the AppLogger sink (for tests).
 void uninstallDiagnosticLogHooks();
 

@@ -52,6 +52,8 @@ private Q_SLOTS:
     void successReturnsDecodedBodyUnchanged();
     void unauthorizedEndsSessionOnlyForRequestsWithToken_data();
     void unauthorizedEndsSessionOnlyForRequestsWithToken();
+    void requestWithItsOwnToken_data();
+    void requestWithItsOwnToken();
     void transportErrorsMapToKinds_data();
     void transportErrorsMapToKinds();
     void connectionThatCannotOpenIsNetworkFailureAfter20s();
@@ -167,6 +169,45 @@ void TestApiConsumer::unauthorizedEndsSessionOnlyForRequestsWithToken() {
     const bool sentToken = token && !token->isEmpty();
     QCOMPARE(stub.requests()[0].header("Authorization"),
              sentToken ? QByteArray("Bearer ") + token->toUtf8() : QByteArray());
+}
+
+// Sign-out sends the token of a session that is already gone: a 401 to it (or to any request of
+// an earlier session) ends nothing, and the request gives up after its own time-out.
+void TestApiConsumer::requestWithItsOwnToken_data() {
+    QTest::addColumn<std::optional<QString>>("currentToken");
+    QTest::addColumn<int>("callbacks");
+    QTest::newRow("signed out meanwhile") << std::optional<QString>() << 0;
+    QTest::newRow("another session began") << std::optional<QString>("tok-new") << 0;
+    QTest::newRow("still this session") << std::optional<QString>("tok-old") << 1;
+}
+
+void TestApiConsumer::requestWithItsOwnToken() {
+    QFETCH(std::optional<QString>, currentToken);
+    QFETCH(int, callbacks);
+    LoopbackStub stub([&](const StubRequest&) {
+        return StubReply::status(401,
+                                 R"({"message":"Unauthenticated.","data":{"email":"a@b.io"}})");
+    });
+    int calls = 0;
+    auto interceptor =
+        std::make_shared<AuthInterceptor>([&] { return currentToken; }, [&] { ++calls; });
+    HttpApiConsumer api(HttpClients::api(stub.baseUrl(), interceptor));
+    const Failure failure = runForFailure(
+        api.postWithToken(QStringLiteral("/api/auth/logout"), QStringLiteral("tok-old"), 5s));
+    QCOMPARE(failure.kind(), FailureKind::unauthorized);
+    QCOMPARE(failure.answerText(QStringLiteral("email")), QStringLiteral("a@b.io"));
+    QCOMPARE(stub.requests()[0].header("Authorization"), QByteArray("Bearer tok-old"));
+    QCOMPARE(calls, callbacks);
+
+    UnopenablePort port;
+    auto timers = std::make_shared<ManualTimerFactory>();
+    HttpApiConsumer dead(HttpClients::api(port.baseUrl(), interceptor, timers));
+    auto outcome = launch(
+        dead.postWithToken(QStringLiteral("/api/auth/logout"), QStringLiteral("tok-old"), 3s));
+    QVERIFY(timers->hasActive(3s));
+    timers->advance(3s);
+    QTRY_VERIFY(outcome->done);
+    QVERIFY(outcome->errorAs<Failure>());
 }
 
 void TestApiConsumer::transportErrorsMapToKinds_data() {

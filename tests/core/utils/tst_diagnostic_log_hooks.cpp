@@ -1,10 +1,12 @@
 #include "core/services/diagnostics/diagnostic_log_service.h"
 #include "core/utils/app_logger.h"
 #include "core/utils/diagnostic_log_hooks.h"
+#include "core/utils/fire_and_forget.h"
 
 #include "support/test_support.h"
 
 #include <QCoreApplication>
+#include <QCoro/QCoroTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -121,6 +123,26 @@ private slots:
         for (const char* secret : {"hunter2-secret", "918273", "bearer-abc-secret"}) {
             QVERIFY2(!text.contains(secret), secret);
         }
+    }
+
+    // QML errors and what work nobody awaits throws reach the log as errors, once each.
+    void uiErrorsAndUnawaitedWorkAreLogged() {
+        logUiError(QStringLiteral("qrc:/qt/qml/Main.qml:12: TypeError: x is undefined"));
+        fireAndForget(
+            []() -> QCoro::Task<> {
+                co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+                throw std::runtime_error("store locked");
+            }(),
+            QStringLiteral("AUTH/cubit"), QStringLiteral("continue offline"));
+        fireAndForget([]() -> QCoro::Task<int> { co_return 1; }(), QStringLiteral("AUTH/cubit"),
+                      QStringLiteral("never fails"));
+        QTRY_COMPARE(entries(m_support).size(), 3);
+        QCOMPARE(entries(m_support).mid(1),
+                 (QStringList{
+                     QStringLiteral(
+                         "[ERROR] UI error: qrc:/qt/qml/Main.qml:12: TypeError: x is undefined"),
+                     QStringLiteral(
+                         "[ERROR] [AUTH/cubit] continue offline failed error=store locked")}));
     }
 
     void uninstallStopsLogging() {

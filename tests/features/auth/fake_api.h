@@ -14,6 +14,7 @@ public:
         QString method;
         QString path;
         std::optional<Json> body;
+        QString bearerToken; // only for postWithToken
     };
     using Handler = std::function<Json(const Request&)>;
 
@@ -22,6 +23,13 @@ public:
     }
     QCoro::Task<Json> post(QString path, std::optional<Json> data = std::nullopt) override {
         co_return answer(Request{QStringLiteral("POST"), path, std::move(data)});
+    }
+
+    QCoro::Task<Json> postWithToken(QString path, QString bearerToken,
+                                    std::chrono::milliseconds timeout) override {
+        timeouts.append(timeout);
+        co_return answer(
+            Request{QStringLiteral("POST"), path, std::nullopt, std::move(bearerToken)});
     }
 
     // Every request gets this body.
@@ -34,6 +42,7 @@ public:
 
     Handler handler = [](const Request&) { return Json::object(); };
     QList<Request> requests;
+    QList<std::chrono::milliseconds> timeouts;
 
 private:
     Json answer(const Request& request) {

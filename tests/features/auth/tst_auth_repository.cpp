@@ -167,25 +167,55 @@ private Q_SLOTS:
         QVERIFY(!runTask(m_credentials->hasAny()));
     }
 
-    void brokenSecretStoreLeavesNoHalfSession() {
+    // The server accepted the sign-in but the secret store refuses to keep it (a keyring
+    // prompt cancelled): signed in for this run, nothing half-stored, and the caller is told.
+    void refusedStoreKeepsTheSignInForThisRun() {
         m_api->answerWith(teacherAnswer());
         m_secretStore->failWrites = true;
         LogCapture log;
         const auto result = login(UserRole::teacher, true);
-        QVERIFY(result.isFailure());
-        QCOMPARE(result.failure().kind(), FailureKind::unknown);
-        QVERIFY(!m_local->hasSession());
-        QVERIFY(!m_local->account().has_value());
+        QVERIFY(result.isSuccess());
+        QVERIFY(m_local->hasSession());
+        QVERIFY(!m_local->isPersisted());
         QVERIFY(m_localStore->values.isEmpty());
+        QVERIFY(m_secretStore->values.isEmpty());
+        QCOMPARE(m_repository->lastSignInStorage(), (SignInStorageStatus{false, false}));
+        QVERIFY(!log.lines.isEmpty());
+
+        // The next start finds nothing to restore.
+        m_secretStore->failWrites = false;
+        QVERIFY(!runTask(reopenedRepository()->restoreSession()).has_value());
+        QVERIFY(login(UserRole::teacher, true).isSuccess());
+        QCOMPARE(m_repository->lastSignInStorage(), (SignInStorageStatus{true, true}));
     }
 
-    void logoutNeverFails() {
+    // Sign-out forgets the session here first, then tells the server with the token it had.
+    void logoutClearsFirstThenTellsTheServer() {
         signInRemembered();
-        m_api->failWith(Failure(QString(), FailureKind::network));
+        const QString token = *m_local->token();
+        bool clearedBeforeRequest = false;
+        m_api->handler = [this, &clearedBeforeRequest](const FakeApiConsumer::Request&) -> Json {
+            clearedBeforeRequest = !m_local->hasSession() &&
+                                   !m_secretStore->values.contains(SecureTokenStorage::tokenKey);
+            throw Failure(QString(), FailureKind::network);
+        };
         runTask(m_repository->logout());
         QCOMPARE(m_api->requests.last().path, QStringLiteral("/api/auth/logout"));
+        QCOMPARE(m_api->requests.last().bearerToken, token);
+        QVERIFY(m_api->timeouts.last() <= std::chrono::seconds(10));
+        QVERIFY(clearedBeforeRequest);
         verifySignedOut();
 
+        // An offline session has no token: nothing to tell the server.
+        const qsizetype requests = m_api->requests.size();
+        m_local->startOfflineSession(UserAccountModel::fromJson(teacherAnswer()["user"]));
+        runTask(m_repository->logout());
+        QCOMPARE(m_api->requests.size(), requests);
+    }
+
+    // A token that cannot be deleted still leaves no session behind: the account record and its
+    // date go at once, the token at the next start.
+    void logoutWithALockedStore() {
         signInRemembered();
         m_api->handler = [](const FakeApiConsumer::Request&) -> Json {
             throw std::runtime_error("client not ready");
@@ -194,10 +224,42 @@ private Q_SLOTS:
         m_secretStore->failWrites = true;
         runTask(m_repository->logout());
         QVERIFY(!m_local->hasSession());
+        QVERIFY(m_localStore->values.isEmpty());
         QVERIFY(!log.lines.isEmpty());
-        // Saved offline credentials survive sign-out.
+        QVERIFY(m_secretStore->values.contains(SecureTokenStorage::tokenKey));
+
         m_secretStore->failWrites = false;
+        const auto next = reopenedRepository();
+        QVERIFY(!runTask(next->restoreSession()).has_value());
+        QVERIFY(!next->lastRestoreWasExpired());
+        QVERIFY(!m_secretStore->values.contains(SecureTokenStorage::tokenKey));
+        // Saved offline credentials survive sign-out.
         QVERIFY(runTask(m_credentials->hasAny()));
+    }
+
+    // The address the code goes to comes from the answer when it names one.
+    void inactiveAnswerCarriesTheEmail_data() {
+        QTest::addColumn<QString>("answered");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("an address") << " ada@x.io "
+                                    << "ada@x.io";
+        QTest::newRow("not an address") << "ada"
+                                        << "";
+        QTest::newRow("none") << ""
+                              << "";
+    }
+    void inactiveAnswerCarriesTheEmail() {
+        QFETCH(QString, answered);
+        QFETCH(QString, expected);
+        Failure inactive("Your account is inactive.", FailureKind::badRequest, 403);
+        if (!answered.isEmpty()) {
+            inactive.setAnswerTexts({{QStringLiteral("email"), answered}});
+        }
+        m_api->failWith(inactive);
+        const auto result = login(UserRole::teacher, true, "ada");
+        const auto* failure = result.failureAs<AccountNeedsVerificationFailure>();
+        QVERIFY(failure != nullptr);
+        QCOMPARE(failure->email(), expected);
     }
 
     void restoreForwards() {

@@ -138,28 +138,41 @@ private Q_SLOTS:
         QCOMPARE(runTask(m_credentials->findByUserId("8"))->firstSignedInAt, first);
     }
 
+    // Only a refusal of the credentials themselves forgets them.
     void reauthenticationFailures_data() {
         QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("status"); // 0: none
+        QTest::addColumn<QString>("message");
         QTest::addColumn<bool>("credentialsKept");
-        QTest::newRow("password changed (unauthorized)")
-            << static_cast<int>(FailureKind::unauthorized) << false;
-        QTest::newRow("refused (bad request)")
-            << static_cast<int>(FailureKind::badRequest) << false;
-        QTest::newRow("time-out") << static_cast<int>(FailureKind::network) << true;
-        QTest::newRow("server error") << static_cast<int>(FailureKind::server) << true;
-        QTest::newRow("unknown") << static_cast<int>(FailureKind::unknown) << true;
+        const int unauthorized = static_cast<int>(FailureKind::unauthorized);
+        const int badRequest = static_cast<int>(FailureKind::badRequest);
+        QTest::newRow("password changed (401)") << unauthorized << 401 << "" << false;
+        QTest::newRow("refused (400)") << badRequest << 400 << "" << false;
+        QTest::newRow("validation (422)") << badRequest << 422 << "" << false;
+        QTest::newRow("\"status\": false") << badRequest << 0 << "No." << false;
+        QTest::newRow("inactive (403)") << badRequest << 403 << "Account inactive" << false;
+        QTest::newRow("forbidden (403)") << badRequest << 403 << "Forbidden" << true;
+        QTest::newRow("not found (404)") << badRequest << 404 << "" << true;
+        QTest::newRow("request time-out (408)") << badRequest << 408 << "" << true;
+        QTest::newRow("throttled (429)") << badRequest << 429 << "" << true;
+        QTest::newRow("time-out") << static_cast<int>(FailureKind::network) << 0 << "" << true;
+        QTest::newRow("server error") << static_cast<int>(FailureKind::server) << 503 << "" << true;
+        QTest::newRow("unknown") << static_cast<int>(FailureKind::unknown) << 0 << "" << true;
     }
     void reauthenticationFailures() {
         QFETCH(int, kind);
+        QFETCH(int, status);
+        QFETCH(QString, message);
         QFETCH(bool, credentialsKept);
         signInOnceAndSignOut();
         QVERIFY(runTask(m_offline->loginOffline(UserRole::student, "sam", "pw-sam")).isSuccess());
-        m_api->failWith(Failure(QString(), static_cast<FailureKind>(kind)));
+        m_api->failWith(Failure(message, static_cast<FailureKind>(kind),
+                                status ? std::optional<int>(status) : std::nullopt));
         const auto result = runTask(m_offline->reauthenticate());
         QVERIFY(result.isFailure());
         QCOMPARE(static_cast<int>(result.failure().kind()), kind);
         QCOMPARE(runTask(m_credentials->hasAny()), credentialsKept);
-        QVERIFY(m_offline->needsReauthentication()); // the offline session itself is kept
+        QCOMPARE(rejectsCredentials(result.failure()), !credentialsKept);
     }
 
     void reauthenticationWithRoleChangedOnServer() {

@@ -1,7 +1,12 @@
+#include "core/services/storage/chunked_secure_token_storage.h"
+#include "core/services/storage/in_memory_secure_token_storage.h"
+#include "features/auth/data/datasources/auth_local_datasource.h"
 #include "features/auth/data/datasources/offline_credential_store.h"
+#include "features/auth/data/repositories/offline_auth_repository_impl.h"
 
 #include "app_logger_capture.h"
 #include "fake_stores.h"
+#include "support/slow_secret_store.h"
 #include "support/test_support.h"
 
 #include <QTest>
@@ -16,6 +21,22 @@ UserAccountModel account(const QString& id, const QString& email, const QString&
     return model;
 }
 const QString secretPassword = QStringLiteral("s3cret-Pa55");
+
+// A student record as the server sends it, with the place names in Arabic.
+UserAccountModel classmate(int i) {
+    const QString n = QString::number(i);
+    UserAccountModel user = account(n, "student" + n + "@school.example", "student." + n);
+    user.fullName = QStringLiteral("الطالبة مريم عبد الرحمن محمود ") + n;
+    user.school = QStringLiteral("مدرسة النور الرسمية للغات - الإدارة التعليمية بمصر الجديدة");
+    user.city = QStringLiteral("القاهرة");
+    user.region = QStringLiteral("مصر الجديدة");
+    user.country = QStringLiteral("جمهورية مصر العربية");
+    user.countryId = 1;
+    user.cityId = 10;
+    user.zoneId = 100;
+    user.schoolId = 1000 + i;
+    return user;
+}
 } // namespace
 
 class TestOfflineCredentialStore : public QObject {
@@ -206,6 +227,136 @@ private Q_SLOTS:
         runTask(m_store->save("ada", "one", account("1", "ada@x.io", "ada")));
         QVERIFY(!runTask(disabled.findByIdentifier("ada")).has_value());
         QVERIFY(!runTask(disabled.hasAny()));
+    }
+
+    // A store that fails one read (a keyring briefly locked) must not make a save write a list
+    // without the accounts it could not read.
+    void failedReadNeverDropsOtherAccounts() {
+        auto secret = std::make_shared<InMemorySecureTokenStorage>();
+        OfflineCredentialStore store(secret, true, m_clock.function());
+        QVERIFY(runTask(store.save("ada", "one", account("1", "ada@x.io", "ada"))));
+        LogCapture log;
+        secret->failNextRead();
+        QVERIFY(!runTask(store.save("bob", "two", account("2", "bob@x.io", "bob"))));
+        QVERIFY(runTask(store.findByIdentifier("ada")).has_value());
+        QVERIFY(!runTask(store.findByIdentifier("bob")).has_value());
+        QVERIFY(!log.lines.filter("offline credentials not saved: ").isEmpty());
+
+        secret->failNextRead();
+        QVERIFY(!runTask(store.remove("1")));
+        QVERIFY(runTask(store.findByIdentifier("ada")).has_value());
+
+        QVERIFY(runTask(store.save("bob", "two", account("2", "bob@x.io", "bob"))));
+        QVERIFY(runTask(store.findByIdentifier("ada")).has_value());
+        QVERIFY(runTask(store.findByIdentifier("bob")).has_value());
+    }
+
+    // A classroom PC: six students on a store that refuses entries over 2,560 bytes, as the
+    // Windows Credential Manager does. Every one of them can still sign in offline.
+    void sixAccountsOnASizeLimitedStore() {
+        auto limited = std::make_shared<InMemorySecureTokenStorage>();
+        limited->setValueLimit(2560);
+        auto secret = std::make_shared<ChunkedSecureTokenStorage>(limited);
+        auto credentials =
+            std::make_shared<OfflineCredentialStore>(secret, true, m_clock.function());
+        auto local = std::make_shared<AuthLocalDatasource>(std::make_shared<FakeLocalStorage>(),
+                                                           secret, m_clock.function());
+        OfflineAuthRepositoryImpl offline(credentials, local, nullptr);
+        for (int i = 1; i <= 6; ++i) {
+            const UserAccountModel user = classmate(i);
+            QVERIFY(runTask(credentials->save(user.username, "Pass-" + user.id, user)));
+        }
+        QVERIFY(limited->value(OfflineCredentialStore::storageKey).size() < 2560);
+        for (int i = 1; i <= 6; ++i) {
+            const QString n = QString::number(i);
+            const auto result =
+                runTask(offline.loginOffline(UserRole::student, "STUDENT." + n, "Pass-" + n));
+            QVERIFY2(result.isSuccess(), qPrintable(n));
+            QCOMPARE(result.data().id, n);
+        }
+
+        // Without splitting, the refusal is reported, logged, and the saved list stays.
+        auto direct = std::make_shared<InMemorySecureTokenStorage>();
+        direct->setValueLimit(2560);
+        OfflineCredentialStore unsplit(direct, true, m_clock.function());
+        LogCapture log;
+        bool refused = false;
+        for (int i = 1; i <= 6 && !refused; ++i) {
+            const UserAccountModel user = classmate(i);
+            refused = !runTask(unsplit.save(user.username, "Pass-" + user.id, user));
+        }
+        QVERIFY(refused);
+        QVERIFY(runTask(unsplit.findByIdentifier("student.1")).has_value());
+        QVERIFY(!log.lines.filter("offline credentials not saved: ").isEmpty());
+    }
+
+    void identifierBelongsToOneAccount() {
+        runTask(m_store->save("shared", "one", account("1", "ada@x.io", "shared")));
+        runTask(m_store->save("bob", "two", account("2", "bob@x.io", "bob")));
+        // Account 2 now uses the user name account 1 had (renamed on the server).
+        runTask(m_store->save("shared", "three", account("2", "bob@x.io", "shared")));
+        QCOMPARE(find("shared")->user.id, QStringLiteral("2"));
+        QCOMPARE(runTask(m_store->findByUserId("1"))->identifiers, QStringList{"ada@x.io"});
+
+        // An entry left without identifiers cannot be found and goes.
+        runTask(m_store->save("ada@x.io", "four", account("3", "ada@x.io", "")));
+        QVERIFY(!runTask(m_store->findByUserId("1")).has_value());
+        QCOMPARE(stored().size(), std::size_t(2));
+
+        // An account without an id is refused.
+        LogCapture log;
+        QVERIFY(!runTask(m_store->save("nobody", "five", account("  ", "no@x.io", "nobody"))));
+        QVERIFY(!find("nobody").has_value());
+        QVERIFY(!log.lines.isEmpty());
+    }
+
+    // After a password or profile change the old password must stop working offline.
+    void changedAccountsForgetTheOldPassword() {
+        runTask(m_store->save("Ada.Typed", "old", account("1", "ada@x.io", "ada")));
+        runTask(m_store->save("bob", "two", account("2", "bob@x.io", "bob")));
+        const QDateTime first = runTask(m_store->findByUserId("1"))->firstSignedInAt;
+        m_clock.now = m_clock.now.addDays(3);
+
+        QVERIFY(runTask(m_store->updateAccount("1", QStringLiteral("new"),
+                                               account("1", "ada@new.io", "ada2"))));
+        const auto ada = runTask(m_store->findByUserId("1"));
+        QCOMPARE(ada->password, QStringLiteral("new"));
+        QCOMPARE(ada->identifiers, QStringList({"ada@new.io", "ada2", "ada.typed"}));
+        QCOMPARE(ada->user.email, QStringLiteral("ada@new.io"));
+        QCOMPARE(ada->firstSignedInAt, first);
+        QVERIFY(!find("ada@x.io").has_value());
+        QVERIFY(!find("ada").has_value());
+
+        // Only the record changed: the password stays.
+        QVERIFY(
+            runTask(m_store->updateAccount("2", std::nullopt, account("2", "bob@y.io", "bob"))));
+        QCOMPARE(find("bob@y.io")->password, QStringLiteral("two"));
+        // No entry: nothing to do.
+        QVERIFY(runTask(m_store->updateAccount("9", QStringLiteral("x"), account("9", "", "z"))));
+        QCOMPARE(stored().size(), std::size_t(2));
+
+        // A reset knows only the identifier; that account's entry goes, others stay.
+        QVERIFY(runTask(m_store->removeByIdentifier(" ADA2 ")));
+        QVERIFY(!runTask(m_store->findByUserId("1")).has_value());
+        QVERIFY(find("bob").has_value());
+    }
+
+    // Two saves started together (a sign-in and a re-authentication) both end up stored.
+    void concurrentSavesKeepBoth() {
+        auto secret = std::make_shared<InMemorySecureTokenStorage>();
+        OfflineCredentialStore store(std::make_shared<SlowSecretStore>(secret), true,
+                                     m_clock.function());
+        int done = 0;
+        auto saving = [&done](OfflineCredentialStore* s, QString id) -> QCoro::Task<> {
+            auto task = s->save(id, "pw", account(id, id + "@x.io", id));
+            co_await std::move(task);
+            ++done;
+        };
+        auto first = saving(&store, "1");
+        auto second = saving(&store, "2");
+        QTRY_COMPARE(done, 2);
+        QVERIFY(runTask(store.findByUserId("1")).has_value());
+        QVERIFY(runTask(store.findByUserId("2")).has_value());
     }
 
     void passwordComparison_data() {

@@ -4,7 +4,8 @@
 #include "core/services/current_session_service.h"
 #include "core/services/session/session_expiry_coordinator.h"
 #include "core/utils/app_logger.h"
-#include "core/utils/exception_text.h"
+#include "core/utils/fire_and_forget.h"
+#include "features/auth/domain/failures/auth_failures.h"
 #include "features/auth/domain/usecases/reauthenticate_usecase.h"
 
 #include <QDebug>
@@ -37,18 +38,7 @@ void OfflineSessionReauthenticator::start() {
 }
 
 void OfflineSessionReauthenticator::trigger() {
-    // Runs on by itself; errors end up in the log.
-    [[maybe_unused]] auto running = attemptAndLog();
-}
-
-QCoro::Task<> OfflineSessionReauthenticator::attemptAndLog() {
-    try {
-        auto attempting = attempt();
-        co_await std::move(attempting);
-    } catch (...) {
-        AppLogger::e(QStringLiteral("re-authentication failed"),
-                     exceptionText(std::current_exception()), {}, QStringLiteral("AUTH/reauth"));
-    }
+    fireAndForget(attempt(), QStringLiteral("AUTH/reauth"), QStringLiteral("re-authentication"));
 }
 
 QCoro::Task<> OfflineSessionReauthenticator::attempt() {
@@ -82,9 +72,19 @@ QCoro::Task<> OfflineSessionReauthenticator::signInAgain() {
     if (!self || !online) {
         co_return;
     }
+    // The account this attempt is for: when the user signs out, or someone else signs in,
+    // before the server answers, the answer is dropped.
+    const std::optional<UserAccountEntity> offlineAccount = m_session->currentAccount();
     auto signingIn = m_reauthenticate->call();
     const auto result = co_await std::move(signingIn);
     if (!self) {
+        co_return;
+    }
+    // The same user with a refreshed record is still this session.
+    const auto& now = m_session->currentAccount();
+    if (result.failureAs<SessionChangedFailure>() || !offlineAccount || !now ||
+        now->id != offlineAccount->id) {
+        qInfo().noquote() << "[Session] re-authentication answered after the session ended";
         co_return;
     }
     if (result.isSuccess()) {
@@ -92,8 +92,7 @@ QCoro::Task<> OfflineSessionReauthenticator::signInAgain() {
         m_session->setCurrentAccount(result.data());
         co_return;
     }
-    const FailureKind kind = result.failure().kind();
-    if (kind == FailureKind::badRequest || kind == FailureKind::unauthorized) {
+    if (rejectsCredentials(result.failure())) {
         // The saved password no longer works: the offline session cannot go on.
         auto coordinator = m_coordinator;
         auto ending = coordinator->handleLocalExpiry();

@@ -15,6 +15,7 @@ class SessionExpiryCoordinator;
 // "online" of its own connectivity stream and on every change of the signed-in account it signs
 // in again with the saved credentials. When the server rejects them (the password was changed),
 // the offline session ends with the expiry notice; any other failure keeps it for the next try.
+// An answer that arrives after the user signed out (or another user signed in) changes nothing.
 // Own it through a shared_ptr: a running attempt keeps it alive.
 class OfflineSessionReauthenticator
     : public QObject,
@@ -42,7 +43,6 @@ Q_SIGNALS:
 
 private:
     void trigger();
-    QCoro::Task<> attemptAndLog();
     QCoro::Task<> signInAgain();
 
     std::shared_ptr<ReauthenticateUseCase> m_reauthenticate;

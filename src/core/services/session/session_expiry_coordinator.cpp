@@ -3,6 +3,7 @@
 #include "core/services/current_session_service.h"
 #include "core/utils/app_logger.h"
 #include "core/utils/exception_text.h"
+#include "core/utils/fire_and_forget.h"
 #include "features/auth/data/datasources/auth_local_datasource.h"
 
 #include <QCoro/QCoroSignal>
@@ -30,8 +31,7 @@ void SessionExpiryCoordinator::handleUnauthorized() {
     if (!m_session->hasAccount()) {
         return;
     }
-    // Runs on by itself: the task frees itself when the ending completes.
-    [[maybe_unused]] auto ending = endSession();
+    fireAndForget(endSession(), logTag, QStringLiteral("ending the session"));
 }
 
 QCoro::Task<> SessionExpiryCoordinator::handleLocalExpiry() {

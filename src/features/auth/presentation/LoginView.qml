@@ -30,6 +30,9 @@ Item {
             const s = host.cubit.state
             switch (s.kind) {
             case "success":
+                // Signed in even when this device could not keep everything; the user is told.
+                if (s.noticeKeys.length > 0)
+                    Toasts.showInfo(s.noticeKeys.map(key => Texts.t(key)).join(" "))
                 AppRouter.go("/home")
                 break
             case "offlineEnterCredentials":
@@ -138,11 +141,21 @@ Item {
                 onUseDifferentAccount: host.cubit.backToForm()
             }
 
+            // An account that signed in with its user name: the code needs its e-mail first.
+            Loader {
+                Layout.fillWidth: true
+                active: root.kind === "needsVerification" && root.loginState.emailRequired
+                visible: active
+                sourceComponent: VerificationEmailSection {
+                    onSubmitted: email => host.cubit.sendCodeTo(email)
+                }
+            }
+
             // Recreated for each verification, so the cooldown starts as the code was sent.
             Loader {
                 id: otpLoader
                 Layout.fillWidth: true
-                active: root.kind === "needsVerification"
+                active: root.kind === "needsVerification" && !root.loginState.emailRequired
                 visible: active
                 sourceComponent: OtpVerificationForm {
                     title: Texts.s.verifyAccountTitle

@@ -247,6 +247,10 @@ private Q_SLOTS:
         QTest::newRow("password reset on the server") << "reset" << true;
         QTest::newRow("sign-in answers 401") << "401" << true;
         QTest::newRow("sign-in answers 422") << "422" << true;
+        // Say nothing about the password: the session and the credentials stay.
+        QTest::newRow("sign-in answers 404") << "404" << false;
+        QTest::newRow("sign-in answers 408") << "408" << false;
+        QTest::newRow("sign-in answers 429") << "429" << false;
         QTest::newRow("server error") << "500" << false;
         QTest::newRow("connection closed") << "close" << false;
     }
@@ -268,7 +272,8 @@ private Q_SLOTS:
             const int status = change.toInt();
             const QString message = status == 422   ? "The password field is incorrect."
                                     : status == 401 ? "Invalid credentials"
-                                                    : "Server Error";
+                                    : status == 500 ? "Server Error"
+                                                    : "Try again later";
             const QJsonObject body{{"status", false}, {"message", message}};
             QVERIFY(m_server->setFault(
                 "POST", login,
@@ -309,6 +314,60 @@ private Q_SLOTS:
         QVERIFY(m_local->hasSession());
         QCOMPARE(m_session->currentAccount()->fullName, QStringLiteral("Mona Adel"));
         QCOMPARE(noticesAfterEvents(), 0);
+    }
+
+    // The re-authentication's answer comes after the user signed out (and maybe someone else
+    // signed in): accepted or refused, it changes nothing.
+    void lateReauthenticationChangesNothing_data() {
+        QTest::addColumn<bool>("passwordReset");
+        QTest::addColumn<bool>("nextUser");
+        QTest::newRow("accepted after sign-out") << false << false;
+        QTest::newRow("refused after sign-out") << true << false;
+        QTest::newRow("accepted after the next user signed in") << false << true;
+        QTest::newRow("refused after the next user signed in") << true << true;
+    }
+    void lateReauthenticationChangesNothing() {
+        QFETCH(bool, passwordReset);
+        QFETCH(bool, nextUser);
+        startReauthenticator();
+        QSignalSpy finished(m_reauthenticator.get(),
+                            &OfflineSessionReauthenticator::attemptFinished);
+        startOfflineSession();
+        QTRY_COMPARE(finished.count(), 1);
+        if (passwordReset) {
+            resetPasswordOnTheServer();
+        }
+        QVERIFY(m_server->setFault("POST", QStringLiteral("/api/auth/login"),
+                                   QJsonObject{{"type", "delay"}, {"ms", 1500}, {"times", 1}}));
+
+        m_serverAnswersProbe = true;
+        m_network->change({NetworkStatusSource::ConnectionKind::ethernet});
+        QTRY_VERIFY(m_reauthenticator->isAttemptInProgress());
+        LogoutUseCase logout(m_repository, m_session, m_localStore, {});
+        runTask(logout.call());
+        QVERIFY(!m_session->hasAccount());
+        std::optional<UserAccountEntity> sara;
+        if (nextUser) {
+            auto signingIn =
+                m_repository->login(UserRole::teacher, "sara.teacher", "Sara@12345", true);
+            const auto signedIn = runTask(std::move(signingIn));
+            QVERIFY(signedIn.isSuccess());
+            sara = signedIn.data();
+            m_session->setCurrentAccount(sara);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, 10000);
+
+        QCOMPARE(m_session->currentAccount(), sara);
+        QCOMPARE(m_local->hasSession(), nextUser);
+        QCOMPARE(m_local->account().has_value(), nextUser);
+        QCOMPARE(m_secrets->contains(SecureTokenStorage::tokenKey), nextUser);
+        if (nextUser) {
+            QCOMPARE(m_local->account()->id, sara->id);
+            QVERIFY(tokenWorks());
+        }
+        QCOMPARE(noticesAfterEvents(), 0);
+        QVERIFY(!m_session->sessionExpired());
+        QVERIFY(runTask(m_credentials->findByUserId("1")).has_value());
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include "core/services/connectivity/connectivity_service.h"
 #include "core/services/current_session_service.h"
+#include "core/services/storage/secure_token_storage.h"
 #include "features/auth/domain/failures/auth_failures.h"
 #include "features/auth/domain/repositories/auth_repository.h"
 #include "features/auth/domain/repositories/offline_auth_repository.h"
@@ -68,12 +69,17 @@ public:
     QCoro::Task<> logout() override { co_return; }
     QCoro::Task<std::optional<UserAccountEntity>> restoreSession() override {
         ++restoreCalls;
+        if (restoreFails) {
+            throw SecureStorageError("keyring locked");
+        }
         co_return copyOf(restored);
     }
+    [[nodiscard]] SignInStorageStatus lastSignInStorage() const override { return storage; }
     [[nodiscard]] bool lastRestoreWasExpired() const override { return false; }
-    QCoro::Task<ApiResult<UserAccountEntity>> verifySignupOtp(RegistrationDataEntity data,
-                                                              QString code) override {
+    QCoro::Task<ApiResult<UserAccountEntity>>
+    verifySignupOtp(RegistrationDataEntity data, QString code, bool rememberSession) override {
         verifyCalls.push_back({data, code});
+        verifyRemembered.push_back(rememberSession);
         co_return copyOf(verifyResult);
     }
     QCoro::Task<ApiResult<QString>> resendSignupOtp(QString email) override {
@@ -90,10 +96,13 @@ public:
         ApiResult<UserAccountEntity>::success(account(QStringLiteral("1"), UserRole::student));
     ApiResult<QString> resendResult = ApiResult<QString>::success(QStringLiteral("sent"));
     std::optional<UserAccountEntity> restored;
+    bool restoreFails = false;
+    SignInStorageStatus storage;
     std::shared_ptr<Gate> gate;
 
     std::vector<LoginCall> loginCalls;
     std::vector<std::pair<RegistrationDataEntity, QString>> verifyCalls;
+    std::vector<bool> verifyRemembered;
     QStringList resendEmails;
     int restoreCalls = 0;
 };

@@ -255,6 +255,95 @@ private Q_SLOTS:
         QVERIFY(data == expected);
         QCOMPARE(kinds.mid(2), QStringList({"needsVerification", "success"}));
         QCOMPARE(h.session->currentAccount(), std::optional(karim));
+        // Without "Remember me" the verified session is not kept on disk.
+        QCOMPARE(h.auth->verifyRemembered, std::vector<bool>{false});
+    }
+
+    // A user name cannot receive the code: the answer's e-mail is used when it has one,
+    // otherwise the form asks for the address before anything is sent.
+    void inactiveAccountSignedInByUserName_data() {
+        QTest::addColumn<QString>("answerEmail");
+        QTest::newRow("answer without e-mail") << "";
+        QTest::newRow("answer with e-mail") << "karim@tallowmere.test";
+    }
+    void inactiveAccountSignedInByUserName() {
+        QFETCH(QString, answerEmail);
+        LoginHarness h;
+        h.auth->loginResult = Result::failure(AccountNeedsVerificationFailure(answerEmail));
+        auto cubit = h.makeCubit();
+        settle(*cubit);
+        runTask(cubit->login(UserRole::student, " karim.new ", "Karim@12345", true));
+
+        if (answerEmail.isEmpty()) {
+            QCOMPARE(cubit->state(), LoginState::emailNeededForCode());
+            QVERIFY(h.auth->resendEmails.isEmpty());
+            // Nothing can be verified or resent until the address is known.
+            QCOMPARE(runTask(cubit->resendPendingAccountCode()), false);
+            runTask(cubit->verifyPendingAccount("123456"));
+            QVERIFY(h.auth->verifyCalls.empty());
+            QCOMPARE(runTask(cubit->submitVerificationEmail("karim.new")), false);
+            QVERIFY(h.auth->resendEmails.isEmpty());
+
+            // An address the server does not know: asked again, with the server's words.
+            h.auth->resendResult = ApiResult<QString>::failure(
+                Failure("We could not find an account with that email.", FailureKind::badRequest));
+            QCOMPARE(runTask(cubit->submitVerificationEmail(" kareem@tallowmere.test ")), false);
+            QCOMPARE(cubit->state(), LoginState::emailNeededForCode(
+                                         QString("We could not find an account with that email.")));
+            h.auth->resendResult = ApiResult<QString>::success("sent");
+            QCOMPARE(runTask(cubit->submitVerificationEmail(" karim@tallowmere.test ")), true);
+        }
+        QCOMPARE(h.auth->resendEmails.last(), QStringLiteral("karim@tallowmere.test"));
+        QCOMPARE(cubit->state(),
+                 LoginState::needsVerification("karim@tallowmere.test", false, true));
+
+        runTask(cubit->verifyPendingAccount("123456"));
+        QCOMPARE(h.auth->verifyCalls.size(), std::size_t(1));
+        QCOMPARE(h.auth->verifyCalls.front().first.email, QStringLiteral("karim@tallowmere.test"));
+        QCOMPARE(h.auth->verifyRemembered, std::vector<bool>{true});
+        QCOMPARE(cubit->state().kindName(), QStringLiteral("success"));
+    }
+
+    // Signed in although this device kept less than asked: the success says what is missing.
+    void storageProblemsAreToldOnSuccess_data() {
+        QTest::addColumn<bool>("sessionSaved");
+        QTest::addColumn<bool>("offlineSaved");
+        QTest::addColumn<QStringList>("notices");
+        QTest::newRow("all kept") << true << true << QStringList();
+        QTest::newRow("session refused") << false << true << QStringList{"loginSessionNotSaved"};
+        QTest::newRow("offline refused") << true << false << QStringList{"loginOfflineNotSaved"};
+        QTest::newRow("both refused")
+            << false << false << QStringList{"loginSessionNotSaved", "loginOfflineNotSaved"};
+    }
+    void storageProblemsAreToldOnSuccess() {
+        QFETCH(bool, sessionSaved);
+        QFETCH(bool, offlineSaved);
+        QFETCH(QStringList, notices);
+        LoginHarness h;
+        h.auth->storage = SignInStorageStatus{sessionSaved, offlineSaved};
+        auto cubit = h.makeCubit();
+        settle(*cubit);
+        runTask(cubit->login(UserRole::student, "mona", "pw", true));
+        QCOMPARE(cubit->state().kindName(), QStringLiteral("success"));
+        QCOMPARE(cubit->state().noticeKeys, notices);
+        QVERIFY(h.session->hasAccount());
+    }
+
+    // A locked or missing keyring ends in an error state with its own text, never in a screen
+    // whose buttons do nothing.
+    void lockedKeyringEndsInStorageError() {
+        LoginHarness h;
+        h.connectivity->online = false;
+        h.auth->restoreFails = true;
+        auto cubit = h.makeCubit();
+        settle(*cubit);
+        QCOMPARE(cubit->state(), LoginState::error(AuthErrorReason::secureStorageUnavailable));
+
+        h.connectivity->online = true;
+        cubit->resetToForm();
+        runTask(cubit->useOfflineSession());
+        QCOMPARE(cubit->state(), LoginState::error(AuthErrorReason::secureStorageUnavailable));
+        QVERIFY(!h.session->hasAccount());
     }
 
     void failedResendKeepsCodeEntryWithItsText_data() {
@@ -312,13 +401,13 @@ private Q_SLOTS:
         h.auth->loginResult = answer("inactive", {});
         auto cubit = h.makeCubit();
         settle(*cubit);
-        runTask(cubit->login(UserRole::teacher, "karim", "pw", false));
+        runTask(cubit->login(UserRole::teacher, "karim@x.io", "pw", false));
 
         // A wrong code keeps the code entry with the server's words.
         h.auth->verifyResult = Result::failure(Failure("Invalid code.", FailureKind::badRequest));
         runTask(cubit->verifyPendingAccount("000000"));
-        QCOMPARE(cubit->state(),
-                 LoginState::needsVerification("karim", false, false, QString("Invalid code.")));
+        QCOMPARE(cubit->state(), LoginState::needsVerification("karim@x.io", false, false,
+                                                               QString("Invalid code.")));
 
         // Accepted, but the sign-in after it failed: back to the form, pending forgotten.
         h.auth->verifyResult = answer("registeredNeedsSignIn", {});
@@ -340,13 +429,14 @@ private Q_SLOTS:
         QVERIFY(h.auth->resendEmails.isEmpty());
 
         h.auth->loginResult = answer("inactive", {});
-        runTask(cubit->login(UserRole::student, " karim ", "pw", false));
+        runTask(cubit->login(UserRole::student, " karim@x.io ", "pw", false));
         QList<LoginState> states;
         connect(cubit.get(), &LoginCubit::stateChanged, this, [&] { states << cubit->state(); });
         QCOMPARE(runTask(cubit->resendPendingAccountCode()), true);
-        QCOMPARE(states, (QList<LoginState>{LoginState::needsVerification("karim", true, false),
-                                            LoginState::needsVerification("karim", false, true)}));
-        QCOMPARE(h.auth->resendEmails, QStringList({"karim", "karim"}));
+        QCOMPARE(states,
+                 (QList<LoginState>{LoginState::needsVerification("karim@x.io", true, false),
+                                    LoginState::needsVerification("karim@x.io", false, true)}));
+        QCOMPARE(h.auth->resendEmails, QStringList({"karim@x.io", "karim@x.io"}));
 
         // "Use a different account" forgets the pending account.
         cubit->resetToForm();
@@ -410,7 +500,7 @@ private Q_SLOTS:
         h.auth->loginResult = answer("inactive", {});
         auto cubit = h.makeCubit();
         settle(*cubit);
-        cubit->login(UserRole::student, "karim", "pw", false);
+        cubit->login(UserRole::student, "karim@x.io", "pw", false);
         cubit.reset();
         h.auth->gate->open();
         QTest::qWait(20);

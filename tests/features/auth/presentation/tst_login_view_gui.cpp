@@ -184,6 +184,40 @@ private Q_SLOTS:
         ServiceRegistry::instance().get<CurrentSessionService>()->clear();
         QTRY_COMPARE(m_router->location(), QStringLiteral("/welcome"));
     }
+
+    // A user name cannot receive the code: the form asks for the account's e-mail first.
+    void inactiveAccountByUserNameAsksForTheEmail() {
+        QVERIFY(m_server->reset());
+        m_router->go(QStringLiteral("/login?role=student"));
+        QTRY_VERIFY(findItem("signInButton"));
+        typeInto("identifierField", QStringLiteral("karim.new"));
+        typeInto("passwordField", QStringLiteral("Karim@12345"));
+        QTest::keyClick(m_window, Qt::Key_Return);
+
+        QQuickItem* send = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((send = findItem("verificationEmailSendButton")) != nullptr,
+                                 10000);
+        QVERIFY(m_server->lastMailCode(QStringLiteral("karim@tallowmere.test")).isEmpty());
+        QVERIFY(!send->isEnabled());
+        saveScreenshots(QStringLiteral("login_code_email"));
+        typeInto("verificationEmailField", QStringLiteral("karim@tallowmere.test"));
+        QTRY_VERIFY(send->isEnabled());
+        QTest::keyClick(m_window, Qt::Key_Return);
+
+        QQuickItem* resend = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((resend = findItem("otpResendButton")) != nullptr, 10000);
+        QTRY_VERIFY(
+            resend->property("text").toString().startsWith(QStringLiteral("Resend code in ")));
+        const QString code = m_server->lastMailCode(QStringLiteral("karim@tallowmere.test"));
+        QVERIFY(!code.isEmpty());
+        typeInto("otpCodeField", code);
+        QTest::keyClick(m_window, Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(m_router->location(), QStringLiteral("/home"), 10000);
+        QCOMPARE(ServiceRegistry::instance().get<CurrentSessionService>()->currentAccount()->email,
+                 QStringLiteral("karim@tallowmere.test"));
+        ServiceRegistry::instance().get<CurrentSessionService>()->clear();
+        QTRY_COMPARE(m_router->location(), QStringLiteral("/welcome"));
+    }
 };
 
 QTEST_MAIN(TestLoginViewGui)

@@ -2,8 +2,14 @@
 
 #include "core/services/storage/local_storage_service.h"
 #include "core/services/storage/secure_token_storage.h"
+#include "core/utils/app_logger.h"
+#include "core/utils/exception_text.h"
+
+#include <stdexcept>
 
 namespace {
+const QString logTag = QStringLiteral("AUTH/session");
+
 QString accountText(const UserAccountModel& account) {
     return JsonText::toQString(account.toJson().dump());
 }
@@ -16,22 +22,51 @@ AuthLocalDatasource::AuthLocalDatasource(std::shared_ptr<LocalStorageService> lo
     , m_secretStore(std::move(secretStore))
     , m_clock(std::move(clock)) {}
 
-QCoro::Task<> AuthLocalDatasource::saveSession(bool rememberMe, QString token,
-                                               UserAccountModel account) {
+QCoro::Task<bool> AuthLocalDatasource::saveSession(bool rememberMe, QString token,
+                                                   UserAccountModel account) {
+    ++m_generation;
     m_token = token;
     m_account = account;
     m_persisted = rememberMe;
     if (!rememberMe) {
-        co_return;
+        co_return true;
     }
-    // Tasks are built before they are awaited: GCC 12 mishandles temporaries inside co_await.
-    auto writeToken = m_secretStore->writeToken(token);
-    co_await std::move(writeToken);
-    auto writeAccount = m_localStore->setString(accountKey, accountText(account));
-    co_await std::move(writeAccount);
-    auto writeCreatedAt =
-        m_localStore->setString(createdAtKey, SessionLifetime::toStorageText(m_clock()));
-    co_await std::move(writeCreatedAt);
+    const quint64 generation = m_generation;
+    try {
+        // Tasks are built before they are awaited: GCC 12 mishandles temporaries inside co_await.
+        auto writeToken = m_secretStore->writeToken(token);
+        co_await std::move(writeToken);
+        auto writeAccount = m_localStore->setString(accountKey, accountText(account));
+        if (!co_await std::move(writeAccount)) {
+            throw std::runtime_error("the account record was not stored");
+        }
+        auto writeCreatedAt =
+            m_localStore->setString(createdAtKey, SessionLifetime::toStorageText(m_clock()));
+        if (!co_await std::move(writeCreatedAt)) {
+            throw std::runtime_error("the session date was not stored");
+        }
+        co_return true;
+    } catch (...) {
+        AppLogger::w(QStringLiteral("session kept for this run only, not stored: ") +
+                         exceptionText(std::current_exception()),
+                     logTag);
+    }
+    if (m_generation != generation) {
+        // Another session began or the session ended meanwhile; its stores are its own.
+        co_return false;
+    }
+    m_persisted = false;
+    // Whatever part was written goes, so that the next start finds no half session.
+    try {
+        auto removeToken = m_secretStore->deleteToken();
+        co_await std::move(removeToken);
+    } catch (...) {
+    }
+    auto removeAccount = m_localStore->remove(accountKey);
+    co_await std::move(removeAccount);
+    auto removeCreatedAt = m_localStore->remove(createdAtKey);
+    co_await std::move(removeCreatedAt);
+    co_return false;
 }
 
 QCoro::Task<> AuthLocalDatasource::cacheUser(UserAccountModel account) {
@@ -85,6 +120,7 @@ QCoro::Task<std::optional<UserAccountModel>> AuthLocalDatasource::restore() {
     }
 
     if (createdAt && !SessionLifetime::isExpired(*createdAt, m_clock())) {
+        ++m_generation;
         m_token = token;
         m_account = account;
         m_persisted = true;
@@ -98,17 +134,28 @@ QCoro::Task<std::optional<UserAccountModel>> AuthLocalDatasource::restore() {
 }
 
 QCoro::Task<> AuthLocalDatasource::clear() {
+    ++m_generation;
     m_token.reset();
     m_account.reset();
     m_persisted = false;
-    co_await m_secretStore->deleteToken();
+    std::exception_ptr tokenError;
+    try {
+        auto deleteToken = m_secretStore->deleteToken();
+        co_await std::move(deleteToken);
+    } catch (...) {
+        tokenError = std::current_exception();
+    }
     auto removeAccount = m_localStore->remove(accountKey);
     co_await std::move(removeAccount);
     auto removeCreatedAt = m_localStore->remove(createdAtKey);
     co_await std::move(removeCreatedAt);
+    if (tokenError) {
+        std::rethrow_exception(tokenError);
+    }
 }
 
 void AuthLocalDatasource::startOfflineSession(UserAccountModel account) {
+    ++m_generation;
     m_token.reset();
     m_account = std::move(account);
     m_persisted = false;

@@ -25,13 +25,18 @@ public:
                         LocalClock clock = SessionLifetime::systemClock());
 
     // The in-memory session changes before the first write, so requests issued meanwhile
-    // already carry the new token. Writes nothing unless `rememberMe`.
-    QCoro::Task<> saveSession(bool rememberMe, QString token, UserAccountModel account);
+    // already carry the new token. Writes nothing unless `rememberMe`. When the stores refuse
+    // the session it stays for this run only (not persisted, partial writes undone) and the
+    // result is false; the failure is logged.
+    QCoro::Task<bool> saveSession(bool rememberMe, QString token, UserAccountModel account);
     // Replaces the account; a persisted session also rewrites its stored account.
     QCoro::Task<> cacheUser(UserAccountModel account);
     // The persisted session, if one is stored and still within its lifetime. Damaged or
     // expired sessions are removed from the stores; see lastRestoreWasExpired().
     QCoro::Task<std::optional<UserAccountModel>> restore();
+    // Forgets the session in memory first, then removes it from the stores. When the token
+    // cannot be deleted, the account record and its date are removed anyway (a token without
+    // them is removed at the next restore) and the error is passed on.
     QCoro::Task<> clear();
     // A session with an account and no token, kept in memory only.
     void startOfflineSession(UserAccountModel account);
@@ -46,6 +51,9 @@ public:
     [[nodiscard]] bool isPersisted() const { return m_persisted; }
     // The last restore() discarded a stored session as expired or with an unreadable date.
     [[nodiscard]] bool lastRestoreWasExpired() const { return m_lastRestoreWasExpired; }
+    // Changes whenever a session begins or ends, so work started for one session (a slow
+    // re-authentication) can tell that the session it belonged to is gone.
+    [[nodiscard]] quint64 generation() const { return m_generation; }
 
 private:
     [[nodiscard]] std::optional<UserAccountModel> storedAccount() const;
@@ -57,4 +65,5 @@ private:
     std::optional<UserAccountModel> m_account;
     bool m_persisted = false;
     bool m_lastRestoreWasExpired = false;
+    quint64 m_generation = 0;
 };

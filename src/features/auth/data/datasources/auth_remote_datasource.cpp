@@ -19,8 +19,8 @@ QCoro::Task<AuthResponseModel> AuthRemoteDatasource::login(UserRole role, QStrin
     co_return AuthResponseModel::fromJson(answer.is_object() ? answer : Json::object());
 }
 
-QCoro::Task<> AuthRemoteDatasource::logout() {
-    auto request = m_api->post(logoutPath);
+QCoro::Task<> AuthRemoteDatasource::logout(QString token) {
+    auto request = m_api->postWithToken(logoutPath, std::move(token), logoutTimeout);
     co_await std::move(request);
 }
 

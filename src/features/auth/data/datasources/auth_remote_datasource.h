@@ -5,6 +5,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <chrono>
 #include <memory>
 
 class ApiConsumer;
@@ -22,7 +23,10 @@ public:
 
     // The identifier is sent exactly as typed.
     QCoro::Task<AuthResponseModel> login(UserRole role, QString login, QString password);
-    QCoro::Task<> logout();
+    // Sent after the local session is gone, with the token it had and a short time-out of its
+    // own, so a dead network never holds sign-out up.
+    QCoro::Task<> logout(QString token);
+    static constexpr std::chrono::milliseconds logoutTimeout{8000};
     // Confirms a new account with its e-mailed code; the server's message (or "").
     QCoro::Task<QString> verifySignupOtp(QString email, QString code);
     // Mails a new sign-up code; the server's message (or "").

@@ -1,6 +1,8 @@
 #include "features/auth/data/repositories/auth_repository_impl.h"
 
 #include "core/utils/app_logger.h"
+#include "core/utils/exception_text.h"
+#include "core/utils/fire_and_forget.h"
 #include "features/auth/data/datasources/auth_local_datasource.h"
 #include "features/auth/data/datasources/auth_remote_datasource.h"
 #include "features/auth/data/datasources/offline_credential_store.h"
@@ -37,15 +39,36 @@ std::shared_ptr<const Failure> AuthRepositoryImpl::validateType(const AuthRespon
 
 QCoro::Task<ApiResult<UserAccountEntity>>
 AuthRepositoryImpl::login(UserRole role, QString login, QString password, bool rememberMe) {
+    auto signingIn = signIn(role, std::move(login), std::move(password), rememberMe, std::nullopt);
+    co_return co_await std::move(signingIn);
+}
+
+QCoro::Task<ApiResult<UserAccountEntity>>
+AuthRepositoryImpl::loginForSession(UserRole role, QString login, QString password,
+                                    quint64 sessionGeneration) {
+    auto signingIn = signIn(role, std::move(login), std::move(password), false, sessionGeneration);
+    co_return co_await std::move(signingIn);
+}
+
+QCoro::Task<ApiResult<UserAccountEntity>>
+AuthRepositoryImpl::signIn(UserRole role, QString login, QString password, bool rememberMe,
+                           std::optional<quint64> sessionGeneration) {
     using Result = ApiResult<UserAccountEntity>;
     // Failures are collected first: the session is cleared outside the handlers, where
     // awaiting is allowed.
     std::shared_ptr<const Failure> failure;
     bool clearSession = false;
     bool sessionStarted = false;
+    const auto local = m_local;
+    const auto sessionEnded = [local, sessionGeneration] {
+        return sessionGeneration && local->generation() != *sessionGeneration;
+    };
     try {
         auto request = m_remote->login(role, login, password);
         const AuthResponseModel response = co_await std::move(request);
+        if (sessionEnded()) {
+            co_return Result::failure(SessionChangedFailure());
+        }
         failure = validateType(response, role, true);
         if (failure) {
             clearSession = true;
@@ -53,14 +76,17 @@ AuthRepositoryImpl::login(UserRole role, QString login, QString password, bool r
             // From here a failure must not leave a half-made session behind.
             sessionStarted = true;
             auto save = m_local->saveSession(rememberMe, response.token, response.user);
-            co_await std::move(save);
+            const bool sessionSaved = co_await std::move(save);
             auto remember = m_offlineCredentials->save(login, password, response.user);
-            co_await std::move(remember);
+            const bool offlineSaved = co_await std::move(remember);
+            m_lastStorage = SignInStorageStatus{sessionSaved, offlineSaved};
             co_return Result::success(response.user);
         }
     } catch (const Failure& error) {
         if (reportsInactiveAccount(error)) {
-            failure = std::make_shared<AccountNeedsVerificationFailure>();
+            const QString email = error.answerText(QStringLiteral("email")).trimmed();
+            failure = std::make_shared<AccountNeedsVerificationFailure>(
+                email.contains(QLatin1Char('@')) ? email : QString());
             clearSession = true;
         } else {
             failure = error.clone();
@@ -70,30 +96,48 @@ AuthRepositoryImpl::login(UserRole role, QString login, QString password, bool r
         clearSession = sessionStarted;
     }
 
+    if (sessionEnded()) {
+        co_return Result::failure(SessionChangedFailure());
+    }
     if (clearSession) {
         try {
             auto clear = m_local->clear();
             co_await std::move(clear);
         } catch (...) {
-            AppLogger::w(QStringLiteral("sign-in could not clear the stored session"), logTag);
+            AppLogger::w(QStringLiteral("sign-in could not clear the stored session: ") +
+                             exceptionText(std::current_exception()),
+                         logTag);
         }
     }
     co_return Result::failure(*failure);
 }
 
 QCoro::Task<> AuthRepositoryImpl::logout() {
-    try {
-        auto request = m_remote->logout();
-        co_await std::move(request);
-    } catch (...) {
-        // Signing out works without the server.
-    }
+    // The session is gone here before the server hears of it, so neither a dead network nor a
+    // store that fails can leave a session that a later start restores.
+    const QString token = m_local->token().value_or(QString());
     try {
         auto clear = m_local->clear();
         co_await std::move(clear);
     } catch (...) {
-        AppLogger::w(QStringLiteral("sign-out could not clear the stored session"), logTag);
+        AppLogger::w(QStringLiteral("sign-out could not clear the stored session: ") +
+                         exceptionText(std::current_exception()),
+                     logTag);
     }
+    if (token.isEmpty()) {
+        // An offline session has nothing to end on the server.
+        co_return;
+    }
+    // Signing out works without the server: its answer, or its silence, changes nothing.
+    fireAndForget(
+        [](std::shared_ptr<AuthRemoteDatasource> remote, QString sentToken) -> QCoro::Task<> {
+            try {
+                auto request = remote->logout(std::move(sentToken));
+                co_await std::move(request);
+            } catch (...) {
+            }
+        }(m_remote, token),
+        logTag, QStringLiteral("sign-out request"));
 }
 
 QCoro::Task<std::optional<UserAccountEntity>> AuthRepositoryImpl::restoreSession() {
@@ -117,7 +161,8 @@ std::optional<QString> blankToNull(const QString& text) {
 } // namespace
 
 QCoro::Task<ApiResult<UserAccountEntity>>
-AuthRepositoryImpl::verifySignupOtp(RegistrationDataEntity data, QString code) {
+AuthRepositoryImpl::verifySignupOtp(RegistrationDataEntity data, QString code,
+                                    bool rememberSession) {
     using Result = ApiResult<UserAccountEntity>;
     try {
         auto verify = m_remote->verifySignupOtp(data.email, code);
@@ -167,10 +212,11 @@ AuthRepositoryImpl::verifySignupOtp(RegistrationDataEntity data, QString code) {
                       user.country ? std::nullopt : blankToNull(data.countryName));
     bool saved = false;
     try {
-        auto save = m_local->saveSession(true, response->token, account);
-        co_await std::move(save);
+        auto save = m_local->saveSession(rememberSession, response->token, account);
+        const bool sessionSaved = co_await std::move(save);
         auto remember = m_offlineCredentials->save(data.email, data.password, account);
-        co_await std::move(remember);
+        const bool offlineSaved = co_await std::move(remember);
+        m_lastStorage = SignInStorageStatus{sessionSaved, offlineSaved};
         saved = true;
     } catch (...) {
         AppLogger::w(QStringLiteral("verifySignupOtp() could not store the new session"), logTag);

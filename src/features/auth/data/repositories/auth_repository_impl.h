@@ -20,12 +20,20 @@ public:
     // no session at all; transport failures leave the existing session untouched.
     QCoro::Task<ApiResult<UserAccountEntity>> login(UserRole role, QString login, QString password,
                                                     bool rememberMe) override;
+    // The sign-in of a re-authentication: not remembered, and its answer is dropped (a
+    // SessionChangedFailure, nothing changed) when the session of `sessionGeneration` has
+    // ended meanwhile.
+    QCoro::Task<ApiResult<UserAccountEntity>>
+    loginForSession(UserRole role, QString login, QString password, quint64 sessionGeneration);
+    [[nodiscard]] SignInStorageStatus lastSignInStorage() const override { return m_lastStorage; }
+    // Forgets the session here first, then tells the server in the background with the token
+    // it had; returns without waiting for the server.
     QCoro::Task<> logout() override;
     QCoro::Task<std::optional<UserAccountEntity>> restoreSession() override;
     [[nodiscard]] bool lastRestoreWasExpired() const override;
     // Any failure of the sign-in after an accepted code ends as RegisteredNeedsSignInFailure.
-    QCoro::Task<ApiResult<UserAccountEntity>> verifySignupOtp(RegistrationDataEntity data,
-                                                              QString code) override;
+    QCoro::Task<ApiResult<UserAccountEntity>>
+    verifySignupOtp(RegistrationDataEntity data, QString code, bool rememberSession) override;
     QCoro::Task<ApiResult<QString>> resendSignupOtp(QString email) override;
 
     // The failure for an account type that is missing (when required) or not `expected`.
@@ -33,7 +41,12 @@ public:
     validateType(const AuthResponseModel& response, UserRole expected, bool requireType);
 
 private:
+    QCoro::Task<ApiResult<UserAccountEntity>> signIn(UserRole role, QString login, QString password,
+                                                     bool rememberMe,
+                                                     std::optional<quint64> sessionGeneration);
+
     std::shared_ptr<AuthRemoteDatasource> m_remote;
     std::shared_ptr<AuthLocalDatasource> m_local;
     std::shared_ptr<OfflineCredentialStore> m_offlineCredentials;
+    SignInStorageStatus m_lastStorage;
 };

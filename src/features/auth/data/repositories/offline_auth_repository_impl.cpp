@@ -2,11 +2,12 @@
 
 #include "features/auth/data/datasources/auth_local_datasource.h"
 #include "features/auth/data/datasources/offline_credential_store.h"
+#include "features/auth/data/repositories/auth_repository_impl.h"
 #include "features/auth/domain/failures/auth_failures.h"
 
 OfflineAuthRepositoryImpl::OfflineAuthRepositoryImpl(
     std::shared_ptr<OfflineCredentialStore> credentials, std::shared_ptr<AuthLocalDatasource> local,
-    std::shared_ptr<AuthRepository> online)
+    std::shared_ptr<AuthRepositoryImpl> online)
     : m_credentials(std::move(credentials))
     , m_local(std::move(local))
     , m_online(std::move(online)) {}
@@ -35,20 +36,24 @@ QCoro::Task<ApiResult<UserAccountEntity>> OfflineAuthRepositoryImpl::reauthentic
     if (!user) {
         co_return Result::failure(OfflineCredentialsUnavailableFailure());
     }
+    // The session this attempt belongs to; the sign-in may take long enough for it to end.
+    const quint64 generation = m_local->generation();
     auto find = m_credentials->findByUserId(user->id);
     const std::optional<OfflineCredentialModel> entry = co_await std::move(find);
+    if (m_local->generation() != generation) {
+        co_return Result::failure(SessionChangedFailure());
+    }
     if (!entry) {
         co_return Result::failure(OfflineCredentialsUnavailableFailure());
     }
-    auto login = m_online->login(user->role, entry->loginIdentifier(), entry->password, false);
+    auto login = m_online->loginForSession(user->role, entry->loginIdentifier(), entry->password,
+                                           generation);
     Result result = co_await std::move(login);
-    if (result.isFailure()) {
-        const FailureKind kind = result.failure().kind();
-        if (kind == FailureKind::badRequest || kind == FailureKind::unauthorized) {
-            // The saved password no longer works on the server.
-            auto remove = m_credentials->remove(user->id);
-            co_await std::move(remove);
-        }
+    if (result.isFailure() && !result.failureAs<SessionChangedFailure>() &&
+        rejectsCredentials(result.failure())) {
+        // The saved password no longer works on the server.
+        auto remove = m_credentials->remove(user->id);
+        co_await std::move(remove);
     }
     co_return result;
 }

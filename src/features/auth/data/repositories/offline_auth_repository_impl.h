@@ -6,6 +6,7 @@
 #include <memory>
 
 class AuthLocalDatasource;
+class AuthRepositoryImpl;
 class OfflineCredentialStore;
 
 class OfflineAuthRepositoryImpl : public OfflineAuthRepository {
@@ -13,14 +14,16 @@ public:
     // `online` is the online sign-in used to re-authenticate (AuthRepositoryImpl).
     OfflineAuthRepositoryImpl(std::shared_ptr<OfflineCredentialStore> credentials,
                               std::shared_ptr<AuthLocalDatasource> local,
-                              std::shared_ptr<AuthRepository> online);
+                              std::shared_ptr<AuthRepositoryImpl> online);
 
     // Starts an offline session (no token, nothing stored). Does not extend the validity of
     // the saved credentials.
     QCoro::Task<ApiResult<UserAccountEntity>> loginOffline(UserRole role, QString login,
                                                            QString password) override;
     // Online sign-in with the saved credentials of the offline account, not remembered.
-    // Credentials the server rejects are forgotten; a network failure keeps them.
+    // Credentials the server rejects are forgotten; a network failure, a time-out, throttling or
+    // a server error keeps them. An answer that arrives after the offline session ended (signed
+    // out, or someone else signed in) changes nothing and yields SessionChangedFailure.
     QCoro::Task<ApiResult<UserAccountEntity>> reauthenticate() override;
     [[nodiscard]] bool needsReauthentication() const override;
     QCoro::Task<bool> hasSavedCredentials() override;
@@ -28,5 +31,5 @@ public:
 private:
     std::shared_ptr<OfflineCredentialStore> m_credentials;
     std::shared_ptr<AuthLocalDatasource> m_local;
-    std::shared_ptr<AuthRepository> m_online;
+    std::shared_ptr<AuthRepositoryImpl> m_online;
 };

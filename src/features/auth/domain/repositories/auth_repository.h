@@ -3,6 +3,7 @@
 #include "core/entities/user_account_entity.h"
 #include "core/network/api_result.h"
 #include "features/auth/domain/entities/registration_data_entity.h"
+#include "features/auth/domain/entities/sign_in_storage_status.h"
 
 #include <QCoro/QCoroTask>
 
@@ -21,10 +22,15 @@ public:
     virtual QCoro::Task<std::optional<UserAccountEntity>> restoreSession() = 0;
     [[nodiscard]] virtual bool lastRestoreWasExpired() const = 0;
 
+    // What the last successful login() or verifySignupOtp() could store on this device; read
+    // right after it answers.
+    [[nodiscard]] virtual SignInStorageStatus lastSignInStorage() const { return {}; }
+
     // Sends the e-mail code of a new account and, when it is accepted, signs in with the role,
-    // e-mail and password of `data` (a persisted session, offline credentials saved).
-    virtual QCoro::Task<ApiResult<UserAccountEntity>> verifySignupOtp(RegistrationDataEntity data,
-                                                                      QString code) = 0;
+    // e-mail and password of `data` (offline credentials saved; the session stored when
+    // `rememberSession`).
+    virtual QCoro::Task<ApiResult<UserAccountEntity>>
+    verifySignupOtp(RegistrationDataEntity data, QString code, bool rememberSession) = 0;
     // Asks for a new e-mail code; the server's message (possibly "").
     virtual QCoro::Task<ApiResult<QString>> resendSignupOtp(QString email) = 0;
 };

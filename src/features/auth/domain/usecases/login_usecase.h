@@ -14,6 +14,10 @@ public:
                                                    bool rememberMe) {
         return m_repository->login(role, std::move(login), std::move(password), rememberMe);
     }
+    // What the last successful call could store on this device.
+    [[nodiscard]] SignInStorageStatus lastStorageStatus() const {
+        return m_repository->lastSignInStorage();
+    }
 
 private:
     std::shared_ptr<AuthRepository> m_repository;

@@ -10,8 +10,14 @@ public:
     explicit VerifySignupOtpUseCase(std::shared_ptr<AuthRepository> repository)
         : m_repository(std::move(repository)) {}
 
-    QCoro::Task<ApiResult<UserAccountEntity>> call(RegistrationDataEntity data, QString code) {
-        return m_repository->verifySignupOtp(std::move(data), std::move(code));
+    // The registration wizard keeps the new session; the sign-in screen passes its
+    // "Remember me".
+    QCoro::Task<ApiResult<UserAccountEntity>> call(RegistrationDataEntity data, QString code,
+                                                   bool rememberSession = true) {
+        return m_repository->verifySignupOtp(std::move(data), std::move(code), rememberSession);
+    }
+    [[nodiscard]] SignInStorageStatus lastStorageStatus() const {
+        return m_repository->lastSignInStorage();
     }
 
 private:

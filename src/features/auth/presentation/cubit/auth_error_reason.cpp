@@ -16,6 +16,8 @@ QString AuthErrorReasons::name(AuthErrorReason reason) {
         return QStringLiteral("registerNetwork");
     case AuthErrorReason::registeredNeedsSignIn:
         return QStringLiteral("registeredNeedsSignIn");
+    case AuthErrorReason::secureStorageUnavailable:
+        return QStringLiteral("secureStorageUnavailable");
     }
     return {};
 }

@@ -12,6 +12,7 @@ enum class AuthErrorReason {
     offlineNoSavedCredentials, // offline, and this identifier never signed in on this device
     registerNetwork,           // no usable answer while registering
     registeredNeedsSignIn,     // code accepted, automatic sign-in failed
+    secureStorageUnavailable,  // the protected store (keyring) could not be opened or read
 };
 
 namespace AuthErrorReasons {

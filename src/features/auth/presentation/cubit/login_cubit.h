@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/auth/domain/entities/sign_in_storage_status.h"
 #include "login_state.h"
 
 #include <QCoro/QCoroTask>
@@ -44,6 +45,9 @@ public:
     QCoro::Task<> verifyPendingAccount(QString code);
     // True when a new code was sent.
     QCoro::Task<bool> resendPendingAccountCode();
+    // For an account signed in by user name: the e-mail the code goes to, then the code is
+    // sent. False when the text is not an e-mail address or the sending failed.
+    QCoro::Task<bool> submitVerificationEmail(QString email);
     QCoro::Task<> useOfflineSession();
     void resetToForm();
     // The device status check started by the constructor, for tests that wait for it.
@@ -55,6 +59,8 @@ public:
     Q_INVOKABLE void verifyCode(const QString& code);
     // Answers with resendAnswered(sent).
     Q_INVOKABLE void requestResend();
+    // Answers with resendAnswered(sent).
+    Q_INVOKABLE void sendCodeTo(const QString& email);
     Q_INVOKABLE void continueOffline();
     Q_INVOKABLE void backToForm() { resetToForm(); }
 
@@ -64,16 +70,18 @@ Q_SIGNALS:
 
 private:
     struct PendingVerification {
-        QString identifier; // trimmed
+        QString email; // where the code goes; "" until known
         QString password;
         UserRole role;
+        bool rememberMe;
     };
 
     QCoro::Task<> checkDeviceStatus();
     QCoro::Task<> loginOffline(QString login, QString password, UserRole role,
                                std::shared_ptr<const Failure> onlineFailure);
     void emitState(LoginState state);
-    void succeed(const UserAccountEntity& account);
+    void succeed(const UserAccountEntity& account, SignInStorageStatus storage = {});
+    [[nodiscard]] static bool looksLikeEmail(const QString& text);
     [[nodiscard]] static LoginState failureState(const Failure& failure);
     [[nodiscard]] static std::optional<QString> safeMessage(const Failure& failure);
     [[nodiscard]] static LoginState verificationFailed(QString email, const Failure& failure);

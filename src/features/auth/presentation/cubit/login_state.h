@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -21,6 +22,8 @@ struct LoginState {
     Q_PROPERTY(bool isSubmitting MEMBER isSubmitting CONSTANT)
     Q_PROPERTY(bool codeSent MEMBER codeSent CONSTANT)
     Q_PROPERTY(QString message READ messageText CONSTANT)
+    Q_PROPERTY(bool emailRequired MEMBER emailRequired CONSTANT)
+    Q_PROPERTY(QStringList noticeKeys MEMBER noticeKeys CONSTANT)
 
 public:
     enum class Kind {
@@ -42,11 +45,18 @@ public:
     bool isSubmitting = false;                // needsVerification
     bool codeSent = false;                    // needsVerification
     std::optional<QString> message;           // needsVerification: the server's own words
+    // needsVerification: the account's e-mail is not known yet (signed in with a user name), so
+    // the form asks for it before any code is sent.
+    bool emailRequired = false;
+    // success: text keys of what the user should know (something could not be saved).
+    QStringList noticeKeys;
 
     [[nodiscard]] static LoginState initial() { return {}; }
     [[nodiscard]] static LoginState loading() { return LoginState{.kind = Kind::loading}; }
-    [[nodiscard]] static LoginState success(UserAccountEntity account) {
-        return LoginState{.kind = Kind::success, .account = std::move(account)};
+    [[nodiscard]] static LoginState success(UserAccountEntity account,
+                                            QStringList noticeKeys = {}) {
+        return LoginState{
+            .kind = Kind::success, .account = std::move(account), .noticeKeys = noticeKeys};
     }
     [[nodiscard]] static LoginState error(AuthErrorReason reason) {
         return LoginState{.kind = Kind::error, .reason = reason};
@@ -64,6 +74,14 @@ public:
                           .isSubmitting = isSubmitting,
                           .codeSent = codeSent,
                           .message = std::move(message)};
+    }
+    [[nodiscard]] static LoginState
+    emailNeededForCode(std::optional<QString> message = std::nullopt,
+                       std::optional<AuthErrorReason> reason = std::nullopt) {
+        return LoginState{.kind = Kind::needsVerification,
+                          .reason = reason,
+                          .message = std::move(message),
+                          .emailRequired = true};
     }
     [[nodiscard]] static LoginState offlineNoSession() {
         return LoginState{.kind = Kind::offlineNoSession};

@@ -1,5 +1,7 @@
 #include "features/library/presentation/cubit/access_code_cubit.h"
 
+#include "core/utils/fire_and_forget.h"
+
 #include <QPointer>
 
 AccessCodeCubit::AccessCodeCubit(std::shared_ptr<RedeemAccessCodeUseCase> redeem, QObject* parent)
@@ -41,6 +43,6 @@ QCoro::Task<> AccessCodeCubit::redeem(QString code) {
 }
 
 void AccessCodeCubit::startRedeem(const QString& code) {
-    auto running = redeem(code);
-    Q_UNUSED(running);
+    fireAndForget(redeem(code), QStringLiteral("LIBRARY/code-cubit"),
+                  QStringLiteral("code redeem"));
 }

@@ -1,6 +1,7 @@
 #include "features/library/presentation/cubit/library_cubit.h"
 
 #include "core/services/connectivity/connectivity_service.h"
+#include "core/utils/fire_and_forget.h"
 #include "features/library/data/datasources/library_book_store.h"
 #include "features/library/domain/entities/book_download_changes.h"
 
@@ -214,13 +215,11 @@ QCoro::Task<> LibraryCubit::removeDownload(QString bookId) {
 }
 
 void LibraryCubit::startLoad() {
-    auto running = loadBooks();
-    Q_UNUSED(running);
+    fireAndForget(loadBooks(), QStringLiteral("LIBRARY/cubit"), QStringLiteral("library load"));
 }
 
 void LibraryCubit::startRefresh() {
-    auto running = refresh();
-    Q_UNUSED(running);
+    fireAndForget(refresh(), QStringLiteral("LIBRARY/cubit"), QStringLiteral("library refresh"));
 }
 
 void LibraryCubit::startRemoveDownload(const QString& bookId) {
