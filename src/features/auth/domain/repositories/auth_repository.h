@@ -27,4 +27,8 @@ public:
                                                                       QString code) = 0;
     // Asks for a new e-mail code; the server's message (possibly "").
     virtual QCoro::Task<ApiResult<QString>> resendSignupOtp(QString email) = 0;
+
+    // Creates the account (inactive until its e-mailed code is verified). Nothing is stored.
+    virtual QCoro::Task<ApiResult<UserAccountEntity>>
+    registerAccount(RegistrationDataEntity data) = 0;
 };
