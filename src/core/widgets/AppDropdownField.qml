@@ -24,6 +24,9 @@ ColumnLayout {
 
     spacing: Theme.spacing.xs
 
+    function syncIndex() {
+        combo.currentIndex = Qt.binding(() => root.indexOfValue(root.value))
+    }
     function indexOfValue(v) {
         for (let i = 0; i < root.model.length; ++i) {
             if (root.model[i].value === v)
@@ -47,6 +50,9 @@ ColumnLayout {
         textRole: "label"
         valueRole: "value"
         currentIndex: root.indexOfValue(root.value)
+        // A new model makes the combo box pick its first entry by itself; the choice is the
+        // owner's `value`, so the binding is put back once the model has settled.
+        onCountChanged: Qt.callLater(root.syncIndex)
         displayText: currentIndex < 0 ? root.hint : currentText
         font: Theme.bodyLarge.font
         enabled: root.canOpen

@@ -105,8 +105,10 @@ private:
         QTRY_COMPARE_WITH_TIMEOUT(m_ui->router()->location(), QStringLiteral("/register/success"),
                                   10000);
     }
+    // The success screen is public, so signing out leaves it where it is.
     void signOut() {
         ServiceRegistry::instance().get<CurrentSessionService>()->clear();
+        m_ui->router()->go(QStringLiteral("/welcome"));
         QTRY_COMPARE(m_ui->router()->location(), QStringLiteral("/welcome"));
     }
 

@@ -8,6 +8,7 @@
 #include "features/auth/domain/usecases/resend_signup_otp_usecase.h"
 #include "features/auth/domain/usecases/verify_signup_otp_usecase.h"
 
+#include <QJSValue>
 #include <QPointer>
 #include <QVariantMap>
 
@@ -20,7 +21,10 @@ bool gone(const QPointer<RegistrationCubit>& self) {
 
 // { value, label } from QML as the option it names; nothing for null or a cleared choice.
 template <class Option> std::optional<Option> optionFrom(const QVariant& value) {
-    const QVariantMap map = value.toMap();
+    // A JS object arrives wrapped, a map from C++ as it is.
+    const QVariantMap map = value.metaType() == QMetaType::fromType<QJSValue>()
+                                ? value.value<QJSValue>().toVariant().toMap()
+                                : value.toMap();
     bool ok = false;
     const qint64 id = map.value(QStringLiteral("value")).toLongLong(&ok);
     if (map.isEmpty() || !ok) {
