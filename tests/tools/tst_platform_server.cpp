@@ -534,14 +534,13 @@ private slots:
         QVERIFY(duplicate.json()["errors"].toObject().contains(QStringLiteral("email")));
         QVERIFY(duplicate.json()["errors"].toObject().contains(QStringLiteral("username")));
 
-        // A code sent as a JSON number lost its leading zeros; the server pads it back.
         QCOMPARE(
             post(QStringLiteral("/api/auth/forget-password"), {{"email", "omar@tallowmere.test"}})
                 .status,
             200);
         const QString code = m_server->lastMailCode(QStringLiteral("omar@tallowmere.test"));
         QCOMPARE(post(QStringLiteral("/api/auth/verify-forget-password"),
-                      {{"email", "omar@tallowmere.test"}, {"otp", code.toInt()}})
+                      {{"email", "omar@tallowmere.test"}, {"otp", code}})
                      .status,
                  200);
         QCOMPARE(post(QStringLiteral("/api/auth/new-password"),

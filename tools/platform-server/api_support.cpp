@@ -113,11 +113,10 @@ QString field(const Json& body, const char* key) {
 }
 
 QString code(const Json& body, const char* key) {
+    // A code sent as a JSON number is taken as written: one that lost its leading zero on the
+    // way no longer matches, as on the real platform.
     if (body.contains(key) && body.at(key).is_number_integer()) {
-        const long long value = body.at(key).get<long long>();
-        if (value >= 0 && value < 1000000) {
-            return QStringLiteral("%1").arg(value, 6, 10, QLatin1Char('0'));
-        }
+        return QString::number(body.at(key).get<long long>());
     }
     return field(body, key);
 }

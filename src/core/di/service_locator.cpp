@@ -2,6 +2,7 @@
 
 #include "core/cubit/locale_cubit.h"
 #include "core/cubit/theme_cubit.h"
+#include "core/di/account_flow_registrations.h"
 #include "core/di/service_registry.h"
 #include "core/network/api_config.h"
 #include "core/network/auth_interceptor.h"
@@ -229,6 +230,7 @@ QCoro::Task<> setupServiceLocator(ServiceLocatorOptions options) {
             registry.get<VerifySignupOtpUseCase>(), registry.get<ResendSignupOtpUseCase>(),
             registry.get<OfflineLoginUseCase>());
     });
+    registerAccountFlows(registry);
 
     registry.registerLazySingleton<LibraryCacheDatasource>([&registry] {
         return std::make_shared<LibraryCacheDatasource>(registry.get<LocalStorageService>());

@@ -4,7 +4,9 @@ import QtQuick.Layouts
 import Tallowmere.Kit
 
 // A labelled choice field. `model` is a list of { value, label }; `value` is the chosen value
-// (undefined for none). `activated(value)` reports a choice by the user.
+// (undefined for none). `activated(value)` reports a choice by the user. With `clearable`, a
+// chosen value can be removed (the clear button, or Delete / Backspace), reported by `cleared()`.
+// While `canOpen` is false (nothing to choose yet) the list does not open.
 ColumnLayout {
     id: root
 
@@ -13,10 +15,18 @@ ColumnLayout {
     property var model: []
     property var value
     property string errorText
+    property bool clearable: false
+    property bool canOpen: true
+    readonly property bool hasChoice: combo.currentIndex >= 0
+    readonly property alias combo: combo
     signal activated(var value)
+    signal cleared()
 
     spacing: Theme.spacing.xs
 
+    function syncIndex() {
+        combo.currentIndex = Qt.binding(() => root.indexOfValue(root.value))
+    }
     function indexOfValue(v) {
         for (let i = 0; i < root.model.length; ++i) {
             if (root.model[i].value === v)
@@ -40,10 +50,26 @@ ColumnLayout {
         textRole: "label"
         valueRole: "value"
         currentIndex: root.indexOfValue(root.value)
+        // A new model makes the combo box pick its first entry by itself; the choice is the
+        // owner's `value`, so the binding is put back once the model has settled.
+        onCountChanged: Qt.callLater(root.syncIndex)
         displayText: currentIndex < 0 ? root.hint : currentText
         font: Theme.bodyLarge.font
+        enabled: root.canOpen
         Accessible.name: root.label
+        Accessible.description: root.errorText
         onActivated: index => root.activated(root.model[index].value)
+        Keys.onDeletePressed: event => {
+            event.accepted = clearButton.visible
+            if (clearButton.visible)
+                root.cleared()
+        }
+        Keys.onPressed: event => {
+            if (event.key === Qt.Key_Backspace && clearButton.visible) {
+                event.accepted = true
+                root.cleared()
+            }
+        }
 
         background: Rectangle {
             radius: Theme.radius.md
@@ -53,8 +79,12 @@ ColumnLayout {
                         : combo.activeFocus ? Theme.primary : Theme.outline
         }
         contentItem: AppText {
-            leftPadding: Theme.spacing.md
-            rightPadding: Theme.spacing.md
+            // Room for the indicator and the clear button, on the end side.
+            readonly property real endRoom: Theme.spacing.md
+                                            + (clearButton.visible ? clearButton.width : 0)
+            leftPadding: combo.mirrored ? endRoom : Theme.spacing.md
+            rightPadding: combo.mirrored ? Theme.spacing.md : endRoom
+            horizontalAlignment: Text.AlignLeft
             text: combo.displayText
             color: combo.currentIndex < 0 ? Theme.alpha(Theme.textOnSurface, 0.5) : Theme.textOnSurface
             wrapMode: Text.NoWrap
@@ -66,6 +96,20 @@ ColumnLayout {
             color: Theme.textOnSurfaceVariant
             x: combo.mirrored ? Theme.spacing.sm : combo.width - width - Theme.spacing.sm
             y: (combo.height - height) / 2
+        }
+        AppIconButton {
+            id: clearButton
+            objectName: "dropdownClearButton"
+            visible: root.clearable && combo.currentIndex >= 0 && root.enabled
+            iconName: "close"
+            iconSize: Theme.px(18)
+            implicitWidth: Theme.px(32)
+            implicitHeight: Theme.px(32)
+            tooltip: Texts.s.clearChoice
+            x: combo.mirrored ? Theme.spacing.sm + Theme.px(26)
+                              : combo.width - width - Theme.spacing.sm - Theme.px(26)
+            y: (combo.height - height) / 2
+            onClicked: root.cleared()
         }
         delegate: ItemDelegate {
             required property var modelData

@@ -6,6 +6,8 @@ import Tallowmere.Kit
 // A labelled choice field the user can type into: the entries ({ value, label }) are filtered by
 // their labels, case-insensitively. When `value` changes from outside the typed text resets to the
 // label of the new value (empty when it has none). `activated(value)` reports a choice by the user.
+// With `clearable`, a chosen value can be removed (the clear button, or erasing the text and
+// pressing Enter), reported by `cleared()`. While `canOpen` is false the list does not open.
 ColumnLayout {
     id: root
 
@@ -14,6 +16,11 @@ ColumnLayout {
     property var model: []
     property var value
     property string errorText
+    property bool clearable: false
+    property bool canOpen: true
+    readonly property bool hasChoice: root.labelOf(root.value) !== ""
+    readonly property alias input: input
+    signal cleared()
     readonly property var filtered: {
         const query = input.text.trim().toLowerCase()
         if (query === "" || query === root.labelOf(root.value).toLowerCase())
@@ -35,9 +42,22 @@ ColumnLayout {
         input.text = entry.label
         root.activated(entry.value)
     }
+    function openList() {
+        if (root.canOpen)
+            suggestions.open()
+    }
 
     onValueChanged: input.text = root.labelOf(root.value)
     onModelChanged: input.text = root.labelOf(root.value)
+
+    // Typed text that chose nothing goes back to the chosen entry's label.
+    Connections {
+        target: input.field
+        function onActiveFocusChanged() {
+            if (!input.field.activeFocus && !suggestions.visible)
+                input.text = root.labelOf(root.value)
+        }
+    }
 
     AppText {
         text: root.label
@@ -52,16 +72,35 @@ ColumnLayout {
         Layout.fillWidth: true
         hint: root.hint
         errorText: root.errorText
-        trailingIconName: "expand_more"
-        onEdited: suggestions.open()
-        onTrailingClicked: suggestions.visible ? suggestions.close() : suggestions.open()
+        enabled: root.canOpen
+        readonly property bool showsClear: root.clearable && root.hasChoice
+        trailingIconName: showsClear ? "close" : "expand_more"
+        trailingTooltip: showsClear ? Texts.s.clearChoice : Texts.s.showOptions
+        onEdited: root.openList()
+        onTrailingClicked: {
+            if (input.showsClear) {
+                suggestions.close()
+                root.cleared()
+            } else if (suggestions.visible) {
+                suggestions.close()
+            } else {
+                root.openList()
+            }
+        }
         Keys.onDownPressed: {
-            suggestions.open()
-            list.forceActiveFocus()
+            root.openList()
+            if (suggestions.visible)
+                list.forceActiveFocus()
         }
         onAccepted: {
-            if (root.filtered.length > 0)
+            const query = input.text.trim()
+            if (query === "") {
+                if (root.clearable && root.hasChoice)
+                    root.cleared()
+            } else if (query.toLowerCase() !== root.labelOf(root.value).toLowerCase()
+                       && root.filtered.length > 0) {
                 root.choose(root.filtered[0])
+            }
             suggestions.close()
         }
         Accessible.name: root.label

@@ -77,6 +77,14 @@ Window {
         x: 300; y: 20; width: 240
         model: [{ value: 1, label: "Cairo" }, { value: 2, label: "Giza" }, { value: 3, label: "Alexandria" }]
     }
+    AppDropdownField {
+        objectName: "choice"
+        property int clears: 0
+        x: 300; y: 120; width: 240
+        hint: "Pick one"
+        clearable: true
+        onCleared: clears = clears + 1
+    }
     AppNavigationDrawer {
         objectName: "drawer"
         property var events: []
@@ -372,6 +380,30 @@ private Q_SLOTS:
         QCOMPARE(search->property("filtered").toList().size(), 3);
         search->setProperty("value", QVariant());
         QCOMPARE(field->property("text").toString(), QString());
+    }
+
+    // A list that arrives later leaves the field without a choice until the owner sets one; a
+    // chosen value can be cleared from the keyboard.
+    void dropdownKeepsTheOwnersChoice() {
+        QQuickItem* choice = item("choice");
+        QVERIFY(choice);
+        auto* combo = choice->property("combo").value<QQuickItem*>();
+        QVERIFY(combo);
+        choice->setProperty("model", QVariantList{QVariantMap{{"value", 1}, {"label", "Cairo"}},
+                                                  QVariantMap{{"value", 2}, {"label", "Giza"}}});
+        QTRY_COMPARE(combo->property("displayText").toString(), QStringLiteral("Pick one"));
+        QTest::qWait(50);
+        QCOMPARE(combo->property("currentIndex").toInt(), -1);
+        choice->setProperty("value", 2);
+        QTRY_COMPARE(combo->property("displayText").toString(), QStringLiteral("Giza"));
+        combo->forceActiveFocus();
+        QTest::keyClick(m_window, Qt::Key_Delete);
+        QCOMPARE(choice->property("clears").toInt(), 1);
+        choice->setProperty("value", QVariant());
+        QTRY_COMPARE(combo->property("displayText").toString(), QStringLiteral("Pick one"));
+        // Nothing chosen: nothing to clear.
+        QTest::keyClick(m_window, Qt::Key_Delete);
+        QCOMPARE(choice->property("clears").toInt(), 1);
     }
 
     void drawerClosesBeforeSwitching() {

@@ -10,6 +10,8 @@ Rectangle {
 
     // The account's actual role name ("student" or "teacher").
     property string actualRole
+    // The "Use a different account" button; a notice that only leads on goes without it.
+    property bool offersOtherAccount: true
     readonly property string roleLabel: Texts.current.roleLabel(root.actualRole)
 
     signal goToActualRole()
@@ -54,6 +56,7 @@ Rectangle {
         }
         AppButton {
             objectName: "roleMismatchOtherButton"
+            visible: root.offersOtherAccount
             fullWidth: true
             variant: "text"
             text: Texts.s.roleMismatchOtherAccount

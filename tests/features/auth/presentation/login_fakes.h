@@ -90,6 +90,18 @@ public:
         co_return copyOf(resendResult);
     }
 
+    QCoro::Task<ApiResult<UserAccountEntity>>
+    registerAccount(RegistrationDataEntity data) override {
+        registerCalls.push_back(data);
+        if (gate) {
+            co_await gate->wait();
+        }
+        co_return copyOf(registerResult);
+    }
+
+    ApiResult<UserAccountEntity> registerResult =
+        ApiResult<UserAccountEntity>::success(account(QStringLiteral("1"), UserRole::student));
+    std::vector<RegistrationDataEntity> registerCalls;
     ApiResult<UserAccountEntity> loginResult =
         ApiResult<UserAccountEntity>::success(account(QStringLiteral("1"), UserRole::student));
     ApiResult<UserAccountEntity> verifyResult =

@@ -2,6 +2,7 @@
 
 #include "core/network/api_consumer.h"
 #include "core/network/api_envelope.h"
+#include "core/utils/app_logger.h"
 
 AuthRemoteDatasource::AuthRemoteDatasource(std::shared_ptr<ApiConsumer> api)
     : m_api(std::move(api)) {}
@@ -51,4 +52,78 @@ QString AuthRemoteDatasource::messageOf(const Json& body) {
         }
     }
     return {};
+}
+
+Json AuthRemoteDatasource::registerBody(const RegistrationDataEntity& data) {
+    Json body = Json::object();
+    body["name"] = JsonText::toStd(data.fullName);
+    body["email"] = JsonText::toStd(data.email);
+    body["username"] = JsonText::toStd(data.username);
+    body["password"] = JsonText::toStd(data.password);
+    body["password_confirmation"] = JsonText::toStd(data.confirmPassword);
+    body["type"] = JsonText::toStd(UserRoles::name(data.role));
+    const auto putId = [&body](const char* key, const std::optional<qint64>& id) {
+        if (id) {
+            body[key] = *id;
+        }
+    };
+    putId("country_id", data.countryId);
+    putId("city_id", data.cityId);
+    putId("region_id", data.zoneId);
+    putId("school_id", data.schoolId);
+    const QString code = data.accessCode.trimmed();
+    if (!code.isEmpty()) {
+        body["code"] = JsonText::toStd(code);
+    }
+    return body;
+}
+
+QCoro::Task<AuthResponseModel> AuthRemoteDatasource::registerAccount(RegistrationDataEntity data) {
+    Json body = registerBody(data);
+    QStringList missing;
+    for (const char* key : {"country_id", "city_id", "region_id", "school_id", "code"}) {
+        if (!body.contains(key)) {
+            missing.append(QString::fromLatin1(key));
+        }
+    }
+    if (!missing.isEmpty()) {
+        AppLogger::w(QStringLiteral("register body is missing fields the backend may require: [%1]")
+                         .arg(missing.join(QStringLiteral(", "))),
+                     QStringLiteral("AUTH/register"));
+    }
+    auto request = m_api->post(registerPath, std::move(body));
+    const Json answer = co_await std::move(request);
+    (void)ApiEnvelope::unwrap(answer);
+    co_return AuthResponseModel::fromJson(answer.is_object() ? answer : Json::object(), false);
+}
+
+QCoro::Task<QString> AuthRemoteDatasource::requestPasswordReset(QString email) {
+    Json body = Json::object();
+    body["email"] = JsonText::toStd(email);
+    auto request = m_api->post(forgetPasswordPath, std::move(body));
+    const Json answer = co_await std::move(request);
+    (void)ApiEnvelope::unwrap(answer);
+    co_return messageOf(answer);
+}
+
+QCoro::Task<QString> AuthRemoteDatasource::verifyPasswordResetOtp(QString email, QString code) {
+    Json body = Json::object();
+    body["email"] = JsonText::toStd(email);
+    body["otp"] = JsonText::toStd(code);
+    auto request = m_api->post(verifyForgetPasswordPath, std::move(body));
+    const Json answer = co_await std::move(request);
+    (void)ApiEnvelope::unwrap(answer);
+    co_return messageOf(answer);
+}
+
+QCoro::Task<QString> AuthRemoteDatasource::setNewPassword(QString confirmation, QString email,
+                                                          QString password) {
+    Json body = Json::object();
+    body["email"] = JsonText::toStd(email);
+    body["password"] = JsonText::toStd(password);
+    body["password_confirmation"] = JsonText::toStd(confirmation);
+    auto request = m_api->post(newPasswordPath, std::move(body));
+    const Json answer = co_await std::move(request);
+    (void)ApiEnvelope::unwrap(answer);
+    co_return messageOf(answer);
 }

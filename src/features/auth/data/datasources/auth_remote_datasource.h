@@ -2,6 +2,7 @@
 
 #include "core/enums/user_role.h"
 #include "features/auth/data/models/auth_response_model.h"
+#include "features/auth/domain/entities/registration_data_entity.h"
 
 #include <QCoro/QCoroTask>
 
@@ -34,6 +35,23 @@ public:
 
     // The body's "message" when it is text; "" otherwise.
     [[nodiscard]] static QString messageOf(const Json& body);
+
+    // Registration and password reset.
+    static inline const QString registerPath = QStringLiteral("/api/auth/register");
+    static inline const QString forgetPasswordPath = QStringLiteral("/api/auth/forget-password");
+    static inline const QString verifyForgetPasswordPath =
+        QStringLiteral("/api/auth/verify-forget-password");
+    static inline const QString newPasswordPath = QStringLiteral("/api/auth/new-password");
+
+    // Creates an unverified account; the answer carries the user record but no token.
+    QCoro::Task<AuthResponseModel> registerAccount(RegistrationDataEntity data);
+    // The register body, keys in the server's order; optional keys only when set.
+    [[nodiscard]] static Json registerBody(const RegistrationDataEntity& data);
+    // Each gives the server's message (or "").
+    QCoro::Task<QString> requestPasswordReset(QString email);
+    // The code goes as text, so a leading zero survives.
+    QCoro::Task<QString> verifyPasswordResetOtp(QString email, QString code);
+    QCoro::Task<QString> setNewPassword(QString confirmation, QString email, QString password);
 
 private:
     std::shared_ptr<ApiConsumer> m_api;

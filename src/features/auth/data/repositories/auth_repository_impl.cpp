@@ -6,6 +6,7 @@
 #include "features/auth/data/datasources/auth_local_datasource.h"
 #include "features/auth/data/datasources/auth_remote_datasource.h"
 #include "features/auth/data/datasources/offline_credential_store.h"
+#include "features/auth/domain/failures/auth_failure_names.h"
 #include "features/auth/domain/failures/auth_failures.h"
 
 namespace {
@@ -239,5 +240,36 @@ QCoro::Task<ApiResult<QString>> AuthRepositoryImpl::resendSignupOtp(QString emai
         co_return ApiResult<QString>::success(std::move(message));
     } catch (...) {
         co_return ApiResult<QString>::fromException(std::current_exception());
+    }
+}
+
+QCoro::Task<ApiResult<UserAccountEntity>>
+AuthRepositoryImpl::registerAccount(RegistrationDataEntity data) {
+    using Result = ApiResult<UserAccountEntity>;
+    try {
+        auto request = m_remote->registerAccount(data);
+        const AuthResponseModel response = co_await std::move(request);
+        if (const auto failure = validateType(response, data.role, false)) {
+            AppLogger::w(QStringLiteral("register() rejected by type validation: %1")
+                             .arg(authFailureTypeName(*failure)),
+                         logTag);
+            co_return Result::failure(*failure);
+        }
+        co_return Result::success(response.user);
+    } catch (const Failure& failure) {
+        AppLogger::w(QStringLiteral("register() Failure: kind=%1 status=%2 message=\"%3\"")
+                         .arg(failureKindName(failure.kind()),
+                              failure.statusCode() ? QString::number(*failure.statusCode())
+                                                   : QStringLiteral("null"),
+                              failure.message()),
+                     logTag);
+        co_return Result::failure(failure);
+    } catch (...) {
+        AppLogger::e(QStringLiteral("register() unexpected error (was previously swallowed as a "
+                                    "generic message)"),
+                     exceptionText(std::current_exception()), QString(), logTag);
+        co_return Result::failure(
+            Failure(QStringLiteral("Could not complete registration. Please try again."),
+                    FailureKind::unknown));
     }
 }

@@ -35,6 +35,9 @@ public:
     QCoro::Task<ApiResult<UserAccountEntity>>
     verifySignupOtp(RegistrationDataEntity data, QString code, bool rememberSession) override;
     QCoro::Task<ApiResult<QString>> resendSignupOtp(QString email) override;
+    // An answer naming the other role fails with AuthRoleMismatchFailure; one naming no role
+    // passes.
+    QCoro::Task<ApiResult<UserAccountEntity>> registerAccount(RegistrationDataEntity data) override;
 
     // The failure for an account type that is missing (when required) or not `expected`.
     [[nodiscard]] static std::shared_ptr<const Failure>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/enums/user_role.h"
+#include "features/auth/domain/entities/location_entity.h"
 
 #include <QString>
 
@@ -26,5 +27,78 @@ struct RegistrationDataEntity {
     QString confirmPassword;
     bool acceptedTerms = false;
 
+    // Replaces the given texts and flag; the role and the location levels are kept.
+    [[nodiscard]] RegistrationDataEntity
+    copyWith(std::optional<QString> fullName = std::nullopt,
+             std::optional<QString> username = std::nullopt,
+             std::optional<QString> email = std::nullopt,
+             std::optional<QString> accessCode = std::nullopt,
+             std::optional<QString> password = std::nullopt,
+             std::optional<QString> confirmPassword = std::nullopt,
+             std::optional<bool> acceptedTerms = std::nullopt) const {
+        RegistrationDataEntity next = *this;
+        next.fullName = fullName.value_or(next.fullName);
+        next.username = username.value_or(next.username);
+        next.email = email.value_or(next.email);
+        next.accessCode = accessCode.value_or(next.accessCode);
+        next.password = password.value_or(next.password);
+        next.confirmPassword = confirmPassword.value_or(next.confirmPassword);
+        next.acceptedTerms = acceptedTerms.value_or(next.acceptedTerms);
+        return next;
+    }
+
+    // Each sets one location level from a chosen option (nothing clears it) and clears every
+    // level after it: a school chosen for the old city must not survive a new city.
+    [[nodiscard]] RegistrationDataEntity
+    withCountry(const std::optional<LocationEntity>& option) const {
+        RegistrationDataEntity next = copyLocations(0);
+        next.countryId = option ? std::optional(option->id) : std::nullopt;
+        next.countryName = option ? option->label : QString();
+        return next;
+    }
+    [[nodiscard]] RegistrationDataEntity
+    withCity(const std::optional<LocationEntity>& option) const {
+        RegistrationDataEntity next = copyLocations(1);
+        next.cityId = option ? std::optional(option->id) : std::nullopt;
+        next.cityName = option ? option->label : QString();
+        return next;
+    }
+    [[nodiscard]] RegistrationDataEntity
+    withZone(const std::optional<LocationEntity>& option) const {
+        RegistrationDataEntity next = copyLocations(2);
+        next.zoneId = option ? std::optional(option->id) : std::nullopt;
+        next.zoneName = option ? option->label : QString();
+        return next;
+    }
+    [[nodiscard]] RegistrationDataEntity
+    withSchool(const std::optional<SchoolEntity>& option) const {
+        RegistrationDataEntity next = copyLocations(3);
+        next.schoolId = option ? std::optional(option->id) : std::nullopt;
+        next.schoolName = option ? option->label : QString();
+        return next;
+    }
+
     bool operator==(const RegistrationDataEntity&) const = default;
+
+private:
+    // A copy that keeps the location levels before `level` (0 country … 3 school) and clears
+    // that level and every one after it.
+    [[nodiscard]] RegistrationDataEntity copyLocations(int level) const {
+        RegistrationDataEntity next = *this;
+        if (level <= 0) {
+            next.countryId.reset();
+            next.countryName.clear();
+        }
+        if (level <= 1) {
+            next.cityId.reset();
+            next.cityName.clear();
+        }
+        if (level <= 2) {
+            next.zoneId.reset();
+            next.zoneName.clear();
+        }
+        next.schoolId.reset();
+        next.schoolName.clear();
+        return next;
+    }
 };

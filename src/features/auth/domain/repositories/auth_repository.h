@@ -33,4 +33,8 @@ public:
     verifySignupOtp(RegistrationDataEntity data, QString code, bool rememberSession) = 0;
     // Asks for a new e-mail code; the server's message (possibly "").
     virtual QCoro::Task<ApiResult<QString>> resendSignupOtp(QString email) = 0;
+
+    // Creates the account (inactive until its e-mailed code is verified). Nothing is stored.
+    virtual QCoro::Task<ApiResult<UserAccountEntity>>
+    registerAccount(RegistrationDataEntity data) = 0;
 };

@@ -1,0 +1,225 @@
+import QtQuick
+import QtQuick.Layouts
+import Tallowmere.Kit
+import Tallowmere.App
+
+// The registration wizard of one role ("/register?role=student|teacher"): five steps, then the
+// e-mailed code. The screen owns its RegistrationCubit, shows its state and reports choices.
+Item {
+    id: root
+    objectName: "registrationView"
+
+    property string location
+    property var params: ({})
+    property var query: ({})
+
+    readonly property string role: root.query && root.query.role === "teacher" ? "teacher"
+                                                                              : "student"
+    readonly property var cubit: root.ownedCubit
+    property var ownedCubit: null
+    readonly property var wizard: root.ownedCubit ? root.ownedCubit.state : null
+    readonly property bool mismatch: root.wizard !== null && root.wizard.roleMismatchActual !== ""
+    readonly property bool codeStage: root.wizard !== null
+                                      && root.wizard.stage === "otpVerification"
+    // What the listener last reacted to: it acts only when one of these changed.
+    property string lastSignal: ""
+
+    Component.onCompleted: root.ownedCubit = AccountFlowCubits.createRegistrationCubit(root.role,
+                                                                                       root)
+    Component.onDestruction: {
+        if (root.ownedCubit)
+            root.ownedCubit.close()
+    }
+
+    function goBack() {
+        if (root.wizard.step === 1)
+            AppRouter.go("/welcome")
+        else
+            root.cubit.previousStep()
+    }
+    function forward() {
+        if (!root.wizard.canContinue || root.wizard.status === "submitting")
+            return
+        if (root.wizard.step < 5)
+            root.cubit.nextStep()
+        else
+            root.cubit.startSubmit()
+    }
+    function react(s) {
+        const signal = [s.status, s.errorMessage, s.errorReason, s.roleMismatchActual, s.notice,
+                        s.otpResent].join("|")
+        if (signal === root.lastSignal)
+            return
+        root.lastSignal = signal
+        if (s.status === "success") {
+            AppRouter.go("/register/success")
+            return
+        }
+        if (s.status === "error" && s.roleMismatchActual === "") {
+            if (s.errorReasonTextKey !== "")
+                Toasts.showError(Texts.t(s.errorReasonTextKey))
+            else if (s.errorMessage !== "")
+                Toasts.showError(s.errorMessage)
+            else
+                Toasts.showError(Texts.t("registrationSomethingWrong"))
+            if (s.errorReason === "registeredNeedsSignIn")
+                AppRouter.go("/login?role=" + root.role)
+        }
+        if (s.notice !== "")
+            Toasts.showSuccess(s.notice)
+        else if (s.otpResent)
+            Toasts.showSuccess(Texts.t("registrationOtpResent"))
+    }
+
+    Connections {
+        target: root.ownedCubit
+        function onStateChanged() { root.react(root.ownedCubit.state) }
+        function onResendAnswered(sent) {
+            if (otpLoader.item)
+                otpLoader.item.resendFinished(sent)
+        }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+        visible: root.wizard !== null
+
+        AppAppBar {
+            objectName: "registrationAppBar"
+            Layout.fillWidth: true
+            title: Texts.s.registrationTitle.replace("{role}", Texts.current.roleLabel(root.role))
+            // No way back from the code stage but its own link, and none on the wrong-role
+            // notice.
+            showBackButton: !root.codeStage && !root.mismatch
+            backTooltip: Texts.s.registrationBack
+            onBackRequested: root.goBack()
+        }
+
+        AuthSplitLayout {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            maximumFormWidth: 480
+            imageSource: "qrc:/qt/qml/Tallowmere/Kit/assets/images/hero_registration.jpg"
+
+            ColumnLayout {
+                objectName: "registrationForm"
+                Layout.fillWidth: true
+                spacing: Theme.spacing.xl
+                visible: !root.codeStage && !root.mismatch
+
+                RegistrationStepIndicator {
+                    Layout.fillWidth: true
+                    step: root.wizard ? root.wizard.step : 1
+                }
+
+                // Recreated for each step, so its fields are filled from the data when shown and
+                // step 2's location state holder lives only while step 2 is shown.
+                Loader {
+                    id: stepLoader
+                    Layout.fillWidth: true
+                    active: root.wizard !== null && !root.codeStage && !root.mismatch
+                    sourceComponent: {
+                        switch (root.wizard ? root.wizard.step : 1) {
+                        case 2: return step2
+                        case 3: return step3
+                        case 4: return step4
+                        case 5: return step5
+                        default: return step1
+                        }
+                    }
+                }
+
+                RegistrationWizardActions {
+                    Layout.fillWidth: true
+                    step: root.wizard ? root.wizard.step : 1
+                    canContinue: root.wizard ? root.wizard.canContinue : false
+                    busy: root.wizard ? root.wizard.status === "submitting" : false
+                    onBackRequested: root.cubit.previousStep()
+                    onForwardRequested: root.forward()
+                }
+
+                Row {
+                    visible: root.wizard && root.wizard.step === 1
+                    Layout.alignment: Qt.AlignHCenter
+                    spacing: 0
+                    AppText {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: Texts.s.registrationHaveAccount
+                        textStyle: Theme.caption
+                        color: Theme.muted
+                        wrapMode: Text.NoWrap
+                    }
+                    AppTextLink {
+                        objectName: "registrationSignInLink"
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: Texts.s.registrationSignIn
+                        onActivated: AppRouter.go("/login?role=" + root.role)
+                    }
+                }
+            }
+
+            Loader {
+                id: otpLoader
+                Layout.fillWidth: true
+                active: root.codeStage && !root.mismatch
+                visible: active
+                sourceComponent: RegistrationOtpSection {
+                    registrationState: root.wizard
+                    onCodeSubmitted: code => root.cubit.verifyCode(code)
+                    onResendRequested: root.cubit.requestResend()
+                    onBackToSignIn: AppRouter.go("/login?role=" + root.role)
+                }
+            }
+
+            RoleMismatchNotice {
+                Layout.fillWidth: true
+                visible: root.mismatch
+                offersOtherAccount: false
+                actualRole: root.wizard ? root.wizard.roleMismatchActual : ""
+                onGoToActualRole: AppRouter.go("/login?role=" + root.wizard.roleMismatchActual)
+            }
+        }
+    }
+
+    Component {
+        id: step1
+        RegistrationStep1Section {
+            registrationState: root.wizard
+            onFieldsEdited: (email, fullName, username) => root.cubit.updateStep1(email, fullName,
+                                                                                  username)
+            onSubmitRequested: root.forward()
+        }
+    }
+    Component {
+        id: step2
+        RegistrationStep2Section {
+            registrationState: root.wizard
+            registrationCubit: root.cubit
+        }
+    }
+    Component {
+        id: step3
+        RegistrationStep3Section {
+            registrationState: root.wizard
+            onCodeEdited: code => root.cubit.updateAccessCode(code)
+            onSubmitRequested: root.forward()
+        }
+    }
+    Component {
+        id: step4
+        RegistrationStep4Section {
+            registrationState: root.wizard
+            onPasswordsEdited: (confirmPassword, password) => root.cubit.updateStep4(
+                                   confirmPassword, password)
+            onSubmitRequested: root.forward()
+        }
+    }
+    Component {
+        id: step5
+        RegistrationStep5Section {
+            registrationState: root.wizard
+            onTermsToggled: accepted => root.cubit.updateAcceptedTerms(accepted)
+        }
+    }
+}

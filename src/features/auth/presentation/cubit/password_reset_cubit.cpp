@@ -1,0 +1,120 @@
+#include "password_reset_cubit.h"
+
+#include "features/auth/domain/usecases/password_reset_usecases.h"
+
+#include <QPointer>
+
+// Every coroutine below keeps a QPointer to the cubit and asks `gone(self)` after each await:
+// the screen may have been closed or destroyed meanwhile, and then nothing is published.
+namespace {
+bool gone(const QPointer<PasswordResetCubit>& self) {
+    return self.isNull() || self->isClosed();
+}
+} // namespace
+
+PasswordResetCubit::PasswordResetCubit(std::shared_ptr<RequestPasswordResetUseCase> requestReset,
+                                       std::shared_ptr<VerifyPasswordResetOtpUseCase> verifyOtp,
+                                       std::shared_ptr<SetNewPasswordUseCase> setNewPassword,
+                                       QObject* parent)
+    : QObject(parent)
+    , m_requestReset(std::move(requestReset))
+    , m_verifyOtp(std::move(verifyOtp))
+    , m_setNewPassword(std::move(setNewPassword)) {}
+
+PasswordResetCubit::~PasswordResetCubit() {
+    m_closed = true;
+}
+
+void PasswordResetCubit::emitState(PasswordResetState state) {
+    if (m_closed) {
+        return;
+    }
+    // Published even when equal: a second failure with the same text passes through
+    // `submitting` first, so the screen still sees a change.
+    m_state = std::move(state);
+    Q_EMIT stateChanged();
+}
+
+PasswordResetState PasswordResetCubit::failed(const PasswordResetState& state,
+                                              const Failure& failure) {
+    PasswordResetState::Changes changes{.errorKind = failure.kind()};
+    if (!failure.message().isEmpty()) {
+        changes.errorMessage = failure.message();
+    }
+    return state.copyWith(PasswordResetStatus::error, std::move(changes));
+}
+
+QCoro::Task<> PasswordResetCubit::requestReset(QString email) {
+    if (m_state.status == PasswordResetStatus::submitting) {
+        co_return;
+    }
+    QPointer<PasswordResetCubit> self(this);
+    auto useCase = m_requestReset;
+    const QString address = email.trimmed();
+    emitState(m_state.copyWith(PasswordResetStatus::submitting));
+    auto request = useCase->call(address);
+    const ApiResult<QString> result = co_await std::move(request);
+    if (gone(self)) {
+        co_return;
+    }
+    if (result.isFailure()) {
+        self->emitState(failed(self->m_state, result.failure()));
+        co_return;
+    }
+    PasswordResetState::Changes changes{.step = PasswordResetStep::otp, .email = address};
+    if (!result.data().isEmpty()) {
+        changes.notice = result.data();
+    } else {
+        changes.noticeReason = PasswordResetNotice::resetCodeSent;
+    }
+    self->emitState(self->m_state.copyWith(PasswordResetStatus::editing, std::move(changes)));
+}
+
+QCoro::Task<> PasswordResetCubit::verifyOtp(QString code) {
+    if (m_state.status == PasswordResetStatus::submitting) {
+        co_return;
+    }
+    QPointer<PasswordResetCubit> self(this);
+    auto useCase = m_verifyOtp;
+    emitState(m_state.copyWith(PasswordResetStatus::submitting));
+    auto request = useCase->call(m_state.email, code.trimmed());
+    const ApiResult<QString> result = co_await std::move(request);
+    if (gone(self)) {
+        co_return;
+    }
+    if (result.isFailure()) {
+        self->emitState(failed(self->m_state, result.failure()));
+        co_return;
+    }
+    self->emitState(self->m_state.copyWith(PasswordResetStatus::editing,
+                                           {.step = PasswordResetStep::newPassword}));
+}
+
+QCoro::Task<> PasswordResetCubit::setNewPassword(QString confirmation, QString password) {
+    if (m_state.status == PasswordResetStatus::submitting) {
+        co_return;
+    }
+    QPointer<PasswordResetCubit> self(this);
+    auto useCase = m_setNewPassword;
+    emitState(m_state.copyWith(PasswordResetStatus::submitting));
+    auto request = useCase->call(confirmation, m_state.email, password);
+    const ApiResult<QString> result = co_await std::move(request);
+    if (gone(self)) {
+        co_return;
+    }
+    if (result.isFailure()) {
+        self->emitState(failed(self->m_state, result.failure()));
+        co_return;
+    }
+    self->emitState(self->m_state.copyWith(PasswordResetStatus::completed));
+}
+
+void PasswordResetCubit::back() {
+    if (m_state.status == PasswordResetStatus::submitting) {
+        return;
+    }
+    const PasswordResetStep step = m_state.step == PasswordResetStep::newPassword
+                                       ? PasswordResetStep::otp
+                                       : PasswordResetStep::email;
+    emitState(m_state.copyWith(PasswordResetStatus::editing, {.step = step}));
+}
