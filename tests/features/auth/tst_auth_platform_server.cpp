@@ -121,9 +121,10 @@ private Q_SLOTS:
         QVERIFY(login(UserRole::student, monaEmail, monaPassword).isSuccess());
         const QString token = *m_local->token();
         runTask(m_repository->logout());
-        // Put the old token back in memory: the server no longer accepts it.
+        QVERIFY(!m_local->hasSession()); // gone here before the server hears of it
+        // Put the old token back in memory: the server soon no longer accepts it.
         runTask(m_local->saveSession(false, token, UserAccountModel()));
-        QVERIFY(!tokenWorks());
+        QTRY_VERIFY(!tokenWorks());
     }
 
     void wrongPassword() {

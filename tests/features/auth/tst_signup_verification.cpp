@@ -44,7 +44,7 @@ private Q_SLOTS:
     void acceptedCodeSignsInAndRemembers() {
         answer([] { return Json::parse("{\"message\": \"Verified\"}"); },
                [] { return studentAnswer(); });
-        const auto result = runTask(m_repository->verifySignupOtp(karim(), "123456"));
+        const auto result = runTask(m_repository->verifySignupOtp(karim(), "123456", true));
         QVERIFY(result.isSuccess());
         QCOMPARE(result.data().id, QStringLiteral("9"));
         // Place names the server left out come from the wizard's choices, trimmed.
@@ -67,7 +67,7 @@ private Q_SLOTS:
     void rejectedCodeIsReturnedAsItIs() {
         answer([]() -> Json { throw Failure("Invalid code.", FailureKind::badRequest, 422); },
                [] { return studentAnswer(); });
-        const auto result = runTask(m_repository->verifySignupOtp(karim(), "000000"));
+        const auto result = runTask(m_repository->verifySignupOtp(karim(), "000000", true));
         QVERIFY(result.isFailure());
         QCOMPARE(result.failure(), Failure("Invalid code.", FailureKind::badRequest, 422));
         QCOMPARE(m_api->requests.size(), 1);
@@ -88,7 +88,7 @@ private Q_SLOTS:
                    }
                    return Json::parse("{\"user\": {\"email\": \"karim@x.io\"}}");
                });
-        const auto result = runTask(m_repository->verifySignupOtp(karim(), "123456"));
+        const auto result = runTask(m_repository->verifySignupOtp(karim(), "123456", true));
         QVERIFY(result.failureAs<RegisteredNeedsSignInFailure>());
         QVERIFY(!m_local->hasSession());
         QVERIFY(!m_secretStore->values.contains(SecureTokenStorage::tokenKey));
@@ -96,7 +96,7 @@ private Q_SLOTS:
 
     void otherRoleAfterAcceptedCodeLeavesNoSession() {
         answer([] { return Json::object(); }, [] { return studentAnswer("teacher"); });
-        const auto result = runTask(m_repository->verifySignupOtp(karim(), "123456"));
+        const auto result = runTask(m_repository->verifySignupOtp(karim(), "123456", true));
         const auto* mismatch = result.failureAs<AuthRoleMismatchFailure>();
         QVERIFY(mismatch);
         QCOMPARE(mismatch->actualRole(), UserRole::teacher);
