@@ -51,10 +51,8 @@ QCoro::Task<> PasswordResetRepositoryImpl::forgetOfflineSignIn(
     if (!offlineCredentials) {
         co_return;
     }
-    auto find = offlineCredentials->findByIdentifier(email);
-    const auto saved = co_await std::move(find);
-    if (saved) {
-        auto remove = offlineCredentials->remove(saved->user.id);
-        co_await std::move(remove);
-    }
+    // One read-change-write under the store's lock, so a save racing the reset cannot bring the
+    // old password back.
+    auto remove = offlineCredentials->removeByIdentifier(std::move(email));
+    co_await std::move(remove);
 }
