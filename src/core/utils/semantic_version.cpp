@@ -90,7 +90,8 @@ std::optional<SemanticVersion> SemanticVersion::tryParse(const QString& text) {
     QString core = *normalized;
     const qsizetype dash = core.indexOf(QLatin1Char('-'));
     if (dash >= 0) {
-        static const QRegularExpression identifier(QStringLiteral("^[0-9A-Za-z-]+$"));
+        static const QRegularExpression identifier(
+            QRegularExpression::anchoredPattern(QStringLiteral("[0-9A-Za-z-]+")));
         version.m_preRelease = core.mid(dash + 1).split(QLatin1Char('.'));
         for (const QString& part : std::as_const(version.m_preRelease)) {
             if (!identifier.match(part).hasMatch() || (isDigits(part) && !isNumber(part))) {

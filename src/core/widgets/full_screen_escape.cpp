@@ -4,26 +4,6 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 
-FullScreenEscape::~FullScreenEscape() {
-    if (m_window) {
-        m_window->removeEventFilter(this);
-    }
-}
-
-void FullScreenEscape::setWindow(QWindow* window) {
-    if (m_window == window) {
-        return;
-    }
-    if (m_window) {
-        m_window->removeEventFilter(this);
-    }
-    m_window = window;
-    if (m_window) {
-        m_window->installEventFilter(this);
-    }
-    Q_EMIT windowChanged();
-}
-
 bool FullScreenEscape::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress || watched != m_window ||
         !(m_window->windowStates() & Qt::WindowFullScreen)) {

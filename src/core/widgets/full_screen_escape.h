@@ -1,28 +1,16 @@
 #pragma once
 
-#include <QObject>
-#include <QPointer>
-#include <QWindow>
+#include "window_key_filter.h"
+
 #include <QtQml/qqmlregistration.h>
 
 // Escape leaves fullscreen wherever the focus is in the window (a book's page, a text field),
 // taken before any item sees it. An open dialog or sheet keeps its own Escape.
-class FullScreenEscape : public QObject {
+class FullScreenEscape : public WindowKeyFilter {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QWindow* window READ window WRITE setWindow NOTIFY windowChanged)
 public:
-    using QObject::QObject;
-    ~FullScreenEscape() override;
-
-    [[nodiscard]] QWindow* window() const { return m_window; }
-    void setWindow(QWindow* window);
+    using WindowKeyFilter::WindowKeyFilter;
 
     bool eventFilter(QObject* watched, QEvent* event) override;
-
-Q_SIGNALS:
-    void windowChanged();
-
-private:
-    QPointer<QWindow> m_window;
 };

@@ -50,6 +50,7 @@ private Q_SLOTS:
         QTest::newRow("empty identifier") << "1.0.0-beta..1";
         QTest::newRow("numeric identifier with leading zero") << "1.0.0-01";
         QTest::newRow("bad character") << "1.0.0-beta_1";
+        QTest::newRow("line break in pre-release") << "1.0.0-beta\n.1";
         QTest::newRow("not a version") << "latest";
     }
     void tryParseRejectsInvalidVersions() {

@@ -62,12 +62,13 @@ private Q_SLOTS:
         QVERIFY(!code.isEmpty());
         const auto wrong = runTask(m_repository->verifySignupOtp(
             data,
-            code == QLatin1String("000000") ? QStringLiteral("111111") : QStringLiteral("000000")));
+            code == QLatin1String("000000") ? QStringLiteral("111111") : QStringLiteral("000000"),
+            true));
         QVERIFY(wrong.isFailure());
         QCOMPARE(wrong.failure().message(),
                  QStringLiteral("The verification code is invalid or has expired."));
 
-        const auto verified = runTask(m_repository->verifySignupOtp(data, code));
+        const auto verified = runTask(m_repository->verifySignupOtp(data, code, true));
         QVERIFY2(verified.isSuccess(),
                  qPrintable(verified.isFailure() ? verified.failure().message() : QString()));
         QCOMPARE(verified.data().role, UserRole::student);

@@ -52,6 +52,26 @@ private Q_SLOTS:
                  (QStringList{QStringLiteral("[ReaderWebView] 98 page log lines were not written"),
                               QStringLiteral("[ReaderWebView] Console: again")}));
     }
+
+    // A page that keeps writing within the rate still cannot fill the log over a long read.
+    void aPageHasATotalBudget() {
+        qint64 now = 0;
+        QStringList lines;
+        ReaderPageLog log([&now] { return now; }, [&lines](const QString& l) { lines << l; }, 1000,
+                          1000, 200);
+        const QString text(40, QLatin1Char('x'));
+        for (int i = 0; i < 1000; ++i) {
+            now += 1000;
+            log.write(QStringLiteral("Console: "), text);
+        }
+        qsizetype total = 0;
+        for (const QString& line : lines) {
+            total += line.size();
+        }
+        QCOMPARE(lines.size(), 4);
+        QVERIFY(lines.last().contains(QStringLiteral("wrote too much")));
+        QVERIFY(total - lines.last().size() <= 200);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestReaderPageLog)

@@ -2,6 +2,7 @@
 
 #include "core/services/downloads/book_download_errors.h"
 #include "core/services/downloads/download_support.h"
+#include "core/utils/fire_and_forget.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -273,8 +274,8 @@ void BookAssetDownloadService::start(const QString& bookId,
         m_jobs.append(job);
     }
     publish(*job, BookDownloadPhase::running, 0.0, {});
-    auto running = run(job, url);
-    Q_UNUSED(running); // runs on by itself; its frame ends with the pipeline
+    // Runs on by itself; its frame ends with the pipeline.
+    fireAndForget(run(job, url), QStringLiteral("BookDownload"), QStringLiteral("download"));
 }
 
 QCoro::Task<> BookAssetDownloadService::cancel(QString userId, QString bookId) {

@@ -2,6 +2,7 @@
 
 #include "core/services/storage/local_storage_service.h"
 #include "core/utils/app_paths.h"
+#include "core/utils/fire_and_forget.h"
 #include "core/utils/json.h"
 
 #include <QDir>
@@ -56,9 +57,9 @@ bool optionalInt(const Json& map, const char* key, std::optional<qint64>& out) {
     return true;
 }
 
-void fireAndForget(QCoro::Task<bool> task) {
-    // Reads see the new value at once; the disk write completes on its own.
-    Q_UNUSED(task);
+// Reads see the new value at once; the disk write completes on its own.
+void writeBehind(QCoro::Task<bool> task) {
+    fireAndForget(std::move(task), QStringLiteral("BookDownload"), QStringLiteral("saving state"));
 }
 
 } // namespace
@@ -195,11 +196,11 @@ std::optional<PartialDownloadState> BookInstallStore::readPartial(const QString&
 
 void BookInstallStore::writePartial(const QString& userId, const QString& bookId,
                                     const PartialDownloadState& state) {
-    fireAndForget(m_storage->setString(partialKey(userId, bookId), partialText(state)));
+    writeBehind(m_storage->setString(partialKey(userId, bookId), partialText(state)));
 }
 
 void BookInstallStore::removePartial(const QString& userId, const QString& bookId) {
-    fireAndForget(m_storage->remove(partialKey(userId, bookId)));
+    writeBehind(m_storage->remove(partialKey(userId, bookId)));
 }
 
 bool BookInstallStore::hasPartial(const QString& userId, const QString& bookId) const {
@@ -224,9 +225,9 @@ std::optional<BookDownloadManifest> BookInstallStore::currentManifest(const QStr
 
 void BookInstallStore::writeManifest(const QString& userId, const QString& bookId,
                                      const BookDownloadManifest& manifest) {
-    fireAndForget(m_storage->setString(manifestKey(userId, bookId), manifestText(manifest)));
+    writeBehind(m_storage->setString(manifestKey(userId, bookId), manifestText(manifest)));
 }
 
 void BookInstallStore::removeManifest(const QString& userId, const QString& bookId) {
-    fireAndForget(m_storage->remove(manifestKey(userId, bookId)));
+    writeBehind(m_storage->remove(manifestKey(userId, bookId)));
 }

@@ -2,6 +2,7 @@
 
 #include "core/services/session/application_state_source.h"
 #include "core/services/session/session_expiry_coordinator.h"
+#include "core/utils/fire_and_forget.h"
 #include "features/auth/data/datasources/auth_local_datasource.h"
 
 #include <QDebug>
@@ -25,8 +26,8 @@ void SessionExpiryWatcher::start() {
     }
     connect(m_lifecycle.get(), &ApplicationStateSource::stateChanged, this,
             [this](Qt::ApplicationState state) {
-                // Runs on by itself; the coordinator logs what goes wrong while ending.
-                [[maybe_unused]] auto checking = onApplicationStateChanged(state);
+                fireAndForget(onApplicationStateChanged(state), QStringLiteral("SESSION/watcher"),
+                              QStringLiteral("session expiry check"));
             });
 }
 

@@ -4,6 +4,7 @@
 #include "core/services/external_launcher_service.h"
 #include "core/utils/app_logger.h"
 #include "core/utils/external_url.h"
+#include "core/utils/fire_and_forget.h"
 #include "features/app_update/domain/usecases/check_for_update_usecase.h"
 
 #include <QPointer>
@@ -47,8 +48,7 @@ QCoro::Task<> AppUpdateCubit::checkForUpdate() {
 }
 
 void AppUpdateCubit::startCheck() {
-    auto running = checkForUpdate();
-    Q_UNUSED(running);
+    fireAndForget(checkForUpdate(), QStringLiteral("UPDATE/cubit"), QStringLiteral("update check"));
 }
 
 void AppUpdateCubit::markPromptHandled() {
@@ -79,8 +79,8 @@ QCoro::Task<bool> AppUpdateCubit::openDownloadLink(QString url) {
 }
 
 void AppUpdateCubit::startOpenDownloadLink(const QString& url) {
-    auto running = openDownloadLink(url);
-    Q_UNUSED(running);
+    fireAndForget(openDownloadLink(url), QStringLiteral("UPDATE/cubit"),
+                  QStringLiteral("opening the download link"));
 }
 
 QString AppUpdateCubit::promptMessage(const QString& languageCode) const {

@@ -2,6 +2,7 @@
 
 #include "core/di/service_registry.h"
 #include "core/services/current_session_service.h"
+#include "core/utils/fire_and_forget.h"
 #include "features/auth/domain/usecases/logout_usecase.h"
 
 HomeSessionController::HomeSessionController(QObject* parent)
@@ -31,13 +32,15 @@ void HomeSessionController::signOut() {
     }
     m_signingOut = true;
     Q_EMIT changed();
-    [](QPointer<HomeSessionController> self,
-       std::shared_ptr<LogoutUseCase> logout) -> QCoro::Task<> {
-        auto running = logout->call();
-        co_await std::move(running);
-        if (self) {
-            self->m_signingOut = false;
-            Q_EMIT self->changed();
-        }
-    }(QPointer<HomeSessionController>(this), ServiceRegistry::instance().get<LogoutUseCase>());
+    fireAndForget(
+        [](QPointer<HomeSessionController> self,
+           std::shared_ptr<LogoutUseCase> logout) -> QCoro::Task<> {
+            auto running = logout->call();
+            co_await std::move(running);
+            if (self) {
+                self->m_signingOut = false;
+                Q_EMIT self->changed();
+            }
+        }(QPointer<HomeSessionController>(this), ServiceRegistry::instance().get<LogoutUseCase>()),
+        QStringLiteral("HOME/session"), QStringLiteral("sign-out"));
 }

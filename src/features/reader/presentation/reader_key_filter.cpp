@@ -3,26 +3,6 @@
 #include <QKeyEvent>
 #include <QQuickWindow>
 
-ReaderKeyFilter::~ReaderKeyFilter() {
-    if (m_window) {
-        m_window->removeEventFilter(this);
-    }
-}
-
-void ReaderKeyFilter::setWindow(QWindow* window) {
-    if (m_window == window) {
-        return;
-    }
-    if (m_window) {
-        m_window->removeEventFilter(this);
-    }
-    m_window = window;
-    if (m_window) {
-        m_window->installEventFilter(this);
-    }
-    Q_EMIT windowChanged();
-}
-
 bool ReaderKeyFilter::hasFocus() const {
     return m_active && m_scope && m_scope->hasActiveFocus();
 }

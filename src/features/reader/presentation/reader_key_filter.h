@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QObject>
+#include "core/widgets/window_key_filter.h"
+
 #include <QPointer>
 #include <QQuickItem>
-#include <QWindow>
 #include <QtQml/qqmlregistration.h>
 
 // The reader's paging keys, taken from the window before any item sees them, but only while the
@@ -11,19 +11,14 @@
 // Inside the book's own view the page decides (its text fields keep their cursor keys) and
 // reports the keys it leaves to the reader through `pageKey`. Arrows follow the reading
 // direction.
-class ReaderKeyFilter : public QObject {
+class ReaderKeyFilter : public WindowKeyFilter {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QWindow* window READ window WRITE setWindow NOTIFY windowChanged)
     Q_PROPERTY(QQuickItem* scope MEMBER m_scope NOTIFY scopeChanged)
     Q_PROPERTY(bool active MEMBER m_active NOTIFY activeChanged)
     Q_PROPERTY(bool rightToLeft MEMBER m_rightToLeft NOTIFY rightToLeftChanged)
 public:
-    using QObject::QObject;
-    ~ReaderKeyFilter() override;
-
-    [[nodiscard]] QWindow* window() const { return m_window; }
-    void setWindow(QWindow* window);
+    using WindowKeyFilter::WindowKeyFilter;
 
     // A key the page left to the reader, by its DOM name ("ArrowRight", "PageUp"…).
     Q_INVOKABLE void pageKey(const QString& key);
@@ -31,7 +26,6 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 Q_SIGNALS:
-    void windowChanged();
     void scopeChanged();
     void activeChanged();
     void rightToLeftChanged();
@@ -43,7 +37,6 @@ private:
     // Emits for a paging key; false for any other key.
     bool page(int key);
 
-    QPointer<QWindow> m_window;
     QPointer<QQuickItem> m_scope;
     bool m_active = true;
     bool m_rightToLeft = false;

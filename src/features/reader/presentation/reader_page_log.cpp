@@ -19,11 +19,13 @@ bool breaksOrControls(char16_t c) {
 
 } // namespace
 
-ReaderPageLog::ReaderPageLog(Clock clock, Sink sink, int burst, qint64 windowMs)
+ReaderPageLog::ReaderPageLog(Clock clock, Sink sink, int burst, qint64 windowMs,
+                             qsizetype totalChars)
     : m_clock(clock ? std::move(clock) : Clock(steadyNow))
     , m_sink(sink ? std::move(sink) : Sink([](const QString& line) { qInfo().noquote() << line; }))
     , m_burst(burst)
-    , m_windowMs(windowMs) {}
+    , m_windowMs(windowMs)
+    , m_totalChars(totalChars) {}
 
 QString ReaderPageLog::escaped(const QString& text) {
     QString out;
@@ -54,6 +56,9 @@ QString ReaderPageLog::escaped(const QString& text) {
 }
 
 void ReaderPageLog::write(const QString& prefix, const QString& pageText) {
+    if (m_exhausted) {
+        return;
+    }
     const qint64 now = m_clock();
     if (!m_started || now - m_windowStart >= m_windowMs) {
         if (m_dropped > 0) {
@@ -69,6 +74,14 @@ void ReaderPageLog::write(const QString& prefix, const QString& pageText) {
         ++m_dropped;
         return;
     }
+    const QString line = QStringLiteral("[ReaderWebView] ") + prefix + escaped(pageText);
+    if (m_writtenChars + line.size() > m_totalChars) {
+        m_exhausted = true;
+        m_sink(QStringLiteral("[ReaderWebView] the page wrote too much; its further log lines "
+                              "are not written"));
+        return;
+    }
     ++m_written;
-    m_sink(QStringLiteral("[ReaderWebView] ") + prefix + escaped(pageText));
+    m_writtenChars += line.size();
+    m_sink(line);
 }

@@ -80,9 +80,12 @@ private:
     void fillSteps3to5(const QString& code) {
         QTRY_COMPARE(step(), 3);
         m_ui->typeInto("accessCodeField", code);
+        m_ui->screenshots(QStringLiteral("registration_step3"));
         goForward();
         QTRY_COMPARE(step(), 4);
         m_ui->typeInto("newPasswordField", QStringLiteral("Laila@12345"));
+        m_ui->typeInto("confirmPasswordField", QStringLiteral("Laila@1234"));
+        m_ui->screenshots(QStringLiteral("registration_step4_mismatch"));
         m_ui->typeInto("confirmPasswordField", QStringLiteral("Laila@12345"));
         goForward();
         QTRY_COMPARE(step(), 5);

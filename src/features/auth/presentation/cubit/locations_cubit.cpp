@@ -1,5 +1,6 @@
 #include "locations_cubit.h"
 
+#include "core/utils/fire_and_forget.h"
 #include "features/auth/domain/usecases/locations_usecases.h"
 
 #include <QPointer>
@@ -7,6 +8,8 @@
 // Every coroutine below keeps a QPointer to the cubit and checks `gone(self)` after each await:
 // the owner may have closed or destroyed it meanwhile, and then nothing is published.
 namespace {
+const QString logTag = QStringLiteral("AUTH/locations");
+
 bool gone(const QPointer<LocationsCubit>& self) {
     return self.isNull() || self->isClosed();
 }
@@ -192,12 +195,17 @@ void LocationsCubit::clearSchools() {
 
 void LocationsCubit::start(const QVariant& countryId, const QVariant& cityId,
                            const QVariant& zoneId) {
-    init(idFrom(countryId), idFrom(cityId), idFrom(zoneId));
+    fireAndForget(init(idFrom(countryId), idFrom(cityId), idFrom(zoneId)), logTag,
+                  QStringLiteral("location lists"));
+}
+
+void LocationsCubit::reloadCountries() {
+    fireAndForget(loadCountries(), logTag, QStringLiteral("country list"));
 }
 
 void LocationsCubit::chooseCountry(const QVariant& countryId) {
     if (const auto id = idFrom(countryId)) {
-        loadCities(*id);
+        fireAndForget(loadCities(*id), logTag, QStringLiteral("city list"));
     } else {
         clearCities();
     }
@@ -205,7 +213,7 @@ void LocationsCubit::chooseCountry(const QVariant& countryId) {
 
 void LocationsCubit::chooseCity(const QVariant& cityId) {
     if (const auto id = idFrom(cityId)) {
-        loadZones(*id);
+        fireAndForget(loadZones(*id), logTag, QStringLiteral("zone list"));
     } else {
         clearZones();
     }
@@ -213,7 +221,7 @@ void LocationsCubit::chooseCity(const QVariant& cityId) {
 
 void LocationsCubit::chooseZone(const QVariant& zoneId) {
     if (const auto id = idFrom(zoneId)) {
-        loadSchools(*id);
+        fireAndForget(loadSchools(*id), logTag, QStringLiteral("school list"));
     } else {
         clearSchools();
     }

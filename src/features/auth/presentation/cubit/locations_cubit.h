@@ -51,7 +51,7 @@ public:
     // For QML: an id is a number, or null/undefined for none.
     Q_INVOKABLE void start(const QVariant& countryId, const QVariant& cityId,
                            const QVariant& zoneId);
-    Q_INVOKABLE void reloadCountries() { loadCountries(); }
+    Q_INVOKABLE void reloadCountries();
     Q_INVOKABLE void chooseCountry(const QVariant& countryId);
     Q_INVOKABLE void chooseCity(const QVariant& cityId);
     Q_INVOKABLE void chooseZone(const QVariant& zoneId);

@@ -1,5 +1,6 @@
 #include "password_reset_cubit.h"
 
+#include "core/utils/fire_and_forget.h"
 #include "features/auth/domain/usecases/password_reset_usecases.h"
 
 #include <QPointer>
@@ -7,6 +8,8 @@
 // Every coroutine below keeps a QPointer to the cubit and asks `gone(self)` after each await:
 // the screen may have been closed or destroyed meanwhile, and then nothing is published.
 namespace {
+const QString logTag = QStringLiteral("AUTH/password-reset");
+
 bool gone(const QPointer<PasswordResetCubit>& self) {
     return self.isNull() || self->isClosed();
 }
@@ -23,6 +26,18 @@ PasswordResetCubit::PasswordResetCubit(std::shared_ptr<RequestPasswordResetUseCa
 
 PasswordResetCubit::~PasswordResetCubit() {
     m_closed = true;
+}
+
+void PasswordResetCubit::sendCode(const QString& email) {
+    fireAndForget(requestReset(email), logTag, QStringLiteral("reset code request"));
+}
+
+void PasswordResetCubit::verifyCode(const QString& code) {
+    fireAndForget(verifyOtp(code), logTag, QStringLiteral("reset code check"));
+}
+
+void PasswordResetCubit::resetPassword(const QString& confirmation, const QString& password) {
+    fireAndForget(setNewPassword(confirmation, password), logTag, QStringLiteral("new password"));
 }
 
 void PasswordResetCubit::emitState(PasswordResetState state) {

@@ -39,11 +39,9 @@ public:
     Q_INVOKABLE void back();
 
     // For QML.
-    Q_INVOKABLE void sendCode(const QString& email) { requestReset(email); }
-    Q_INVOKABLE void verifyCode(const QString& code) { verifyOtp(code); }
-    Q_INVOKABLE void resetPassword(const QString& confirmation, const QString& password) {
-        setNewPassword(confirmation, password);
-    }
+    Q_INVOKABLE void sendCode(const QString& email);
+    Q_INVOKABLE void verifyCode(const QString& code);
+    Q_INVOKABLE void resetPassword(const QString& confirmation, const QString& password);
 
 Q_SIGNALS:
     void stateChanged();

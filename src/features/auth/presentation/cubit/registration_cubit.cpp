@@ -2,6 +2,7 @@
 
 #include "core/services/current_session_service.h"
 #include "core/utils/app_logger.h"
+#include "core/utils/fire_and_forget.h"
 #include "features/auth/domain/failures/auth_failure_names.h"
 #include "features/auth/domain/failures/auth_failures.h"
 #include "features/auth/domain/usecases/register_usecase.h"
@@ -15,6 +16,8 @@
 // Every coroutine below keeps a QPointer to the cubit and asks `gone(self)` after each await:
 // the screen may have been closed or destroyed meanwhile, and then nothing is published.
 namespace {
+const QString logTag = QStringLiteral("AUTH/registration");
+
 bool gone(const QPointer<RegistrationCubit>& self) {
     return self.isNull() || self->isClosed();
 }
@@ -238,12 +241,22 @@ void RegistrationCubit::chooseSchool(const QVariant& option) {
     selectSchool(optionFrom<SchoolEntity>(option));
 }
 
+void RegistrationCubit::startSubmit() {
+    fireAndForget(submit(), logTag, QStringLiteral("registration"));
+}
+
+void RegistrationCubit::verifyCode(const QString& code) {
+    fireAndForget(verifyOtp(code), logTag, QStringLiteral("code verification"));
+}
+
 void RegistrationCubit::requestResend() {
-    [](QPointer<RegistrationCubit> self) -> QCoro::Task<> {
-        auto resend = self->resendOtp();
-        const bool sent = co_await std::move(resend);
-        if (!gone(self)) {
-            Q_EMIT self->resendAnswered(sent);
-        }
-    }(QPointer<RegistrationCubit>(this));
+    fireAndForget(
+        [](QPointer<RegistrationCubit> self) -> QCoro::Task<> {
+            auto resend = self->resendOtp();
+            const bool sent = co_await std::move(resend);
+            if (!gone(self)) {
+                Q_EMIT self->resendAnswered(sent);
+            }
+        }(QPointer<RegistrationCubit>(this)),
+        logTag, QStringLiteral("code resend"));
 }

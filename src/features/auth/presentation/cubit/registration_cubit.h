@@ -58,8 +58,8 @@ public:
     Q_INVOKABLE void chooseCity(const QVariant& option);
     Q_INVOKABLE void chooseZone(const QVariant& option);
     Q_INVOKABLE void chooseSchool(const QVariant& option);
-    Q_INVOKABLE void startSubmit() { submit(); }
-    Q_INVOKABLE void verifyCode(const QString& code) { verifyOtp(code); }
+    Q_INVOKABLE void startSubmit();
+    Q_INVOKABLE void verifyCode(const QString& code);
     // Answers with resendAnswered(sent).
     Q_INVOKABLE void requestResend();
 

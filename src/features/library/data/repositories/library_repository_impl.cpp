@@ -2,6 +2,7 @@
 
 #include "core/services/current_session_service.h"
 #include "core/services/downloads/book_asset_download_service.h"
+#include "core/utils/fire_and_forget.h"
 #include "features/library/data/datasources/library_book_store.h"
 #include "features/library/data/datasources/library_cache_datasource.h"
 #include "features/library/data/datasources/library_remote_datasource.h"
@@ -75,8 +76,9 @@ QCoro::Task<ApiResult<QList<BookEntity>>> LibraryRepositoryImpl::getBooks() {
         flight = std::make_shared<LibraryLoadFlight>();
         flight->userId = userId;
         m_inFlight = flight;
-        auto running = runLoad(flight);
-        Q_UNUSED(running); // runs on by itself and publishes through the flight
+        // Runs on by itself and publishes through the flight.
+        fireAndForget(runLoad(flight), QStringLiteral("LIBRARY/repository"),
+                      QStringLiteral("library load"));
     }
     if (!flight->result) {
         co_await qCoro(flight.get(), &LibraryLoadFlight::finished);
@@ -87,8 +89,15 @@ QCoro::Task<ApiResult<QList<BookEntity>>> LibraryRepositoryImpl::getBooks() {
 
 QCoro::Task<> LibraryRepositoryImpl::runLoad(std::shared_ptr<LibraryLoadFlight> flight) {
     QPointer<LibraryRepositoryImpl> self(this);
-    auto loading = _loadBooks(flight->userId);
-    auto result = co_await std::move(loading);
+    std::optional<ApiResult<QList<BookEntity>>> result;
+    try {
+        auto loading = _loadBooks(flight->userId);
+        result = co_await std::move(loading);
+    } catch (...) {
+        // Everyone waiting on the flight must get an answer, never wait for ever.
+        result =
+            ApiResult<QList<BookEntity>>::failure(*failureFromException(std::current_exception()));
+    }
     if (self && m_inFlight == flight) {
         m_inFlight.reset();
     }

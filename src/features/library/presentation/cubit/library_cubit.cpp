@@ -223,13 +223,6 @@ void LibraryCubit::startRefresh() {
 }
 
 void LibraryCubit::startRemoveDownload(const QString& bookId) {
-    auto running = [](QPointer<LibraryCubit> self, QString id) -> QCoro::Task<> {
-        try {
-            auto removing = self->removeDownload(id);
-            co_await std::move(removing);
-        } catch (const std::exception& error) {
-            qWarning().noquote() << "[Library] removing a download failed:" << error.what();
-        }
-    }(QPointer<LibraryCubit>(this), bookId);
-    Q_UNUSED(running);
+    fireAndForget(removeDownload(bookId), QStringLiteral("LIBRARY/cubit"),
+                  QStringLiteral("removing a download"));
 }
