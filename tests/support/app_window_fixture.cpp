@@ -11,10 +11,13 @@
 #include "core/utils/window_setup.h"
 #include "test_support.h"
 
+#include <QAccessible>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+
+#include <functional>
 #include <QtQml/QQmlExtensionPlugin>
 
 Q_IMPORT_QML_PLUGIN(TallowmereAppPlugin)
@@ -87,6 +90,33 @@ void AppWindowFixture::click(QQuickItem* item) const {
     };
     QTRY_VERIFY(m_window->contentItem()->boundingRect().contains(centre()));
     QTest::mouseClick(m_window, Qt::LeftButton, {}, centre());
+}
+
+QStringList AppWindowFixture::unnamedControls() const {
+    static const QList<QAccessible::Role> interactive{
+        QAccessible::PushButton,   QAccessible::CheckBox,       QAccessible::RadioButton,
+        QAccessible::EditableText, QAccessible::ComboBox,       QAccessible::Link,
+        QAccessible::MenuItem,     QAccessible::Slider,         QAccessible::SpinBox,
+        QAccessible::ButtonMenu,   QAccessible::ButtonDropDown, QAccessible::PageTab};
+    QStringList found;
+    std::function<void(QAccessibleInterface*, int)> walk = [&](QAccessibleInterface* node,
+                                                               int depth) {
+        if (!node || !node->isValid() || depth > 100 || node->state().invisible) {
+            return;
+        }
+        if (interactive.contains(node->role()) &&
+            node->text(QAccessible::Name).trimmed().isEmpty()) {
+            const QObject* object = node->object();
+            found << QStringLiteral("%1 (%2)").arg(
+                object ? object->objectName() : QString(),
+                object ? QString::fromLatin1(object->metaObject()->className()) : QString());
+        }
+        for (int i = 0; i < node->childCount(); ++i) {
+            walk(node->child(i), depth + 1);
+        }
+    };
+    walk(QAccessible::queryAccessibleInterface(window()), 0);
+    return found;
 }
 
 void AppWindowFixture::saveScreenshots(const QString& name, SupportedLocale restoreLocale,

@@ -34,6 +34,9 @@ public:
     // Finds an item by objectName through the visual tree (items made by a Repeater or a Loader
     // are not QObject children); with `visibleOnly`, hidden items are passed over.
     [[nodiscard]] QQuickItem* findItem(const QString& name, bool visibleOnly = false) const;
+    // The controls on screen that a screen reader would announce without a name (buttons,
+    // fields, boxes, links, menu items), as "objectName (class)": empty when all are named.
+    [[nodiscard]] QStringList unnamedControls() const;
     // Clicks the centre of an item once it lies inside the window.
     void click(QQuickItem* item) const;
     // With TALLOWMERE_SCREENSHOTS=<folder>, saves the window in both languages and themes as

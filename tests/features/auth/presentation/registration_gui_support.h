@@ -42,7 +42,13 @@ public:
         return app->findItem(QLatin1String(name), true);
     }
     void click(QQuickItem* item) const { app->click(item); }
-    void screenshots(const QString& name) const { app->saveScreenshots(name, SupportedLocale::en); }
+    // Saves the pictures (when asked to) and checks that every control on screen has a name.
+    void screenshots(const QString& name) const {
+        const QStringList unnamed = app->unnamedControls();
+        QVERIFY2(unnamed.isEmpty(), qPrintable(name + QStringLiteral(": unnamed ") +
+                                               unnamed.join(QLatin1String(", "))));
+        app->saveScreenshots(name, SupportedLocale::en);
+    }
 
     // The text input inside an AppTextFormField (or one of its wrappers).
     [[nodiscard]] static QQuickItem* inputOf(QQuickItem* field) {

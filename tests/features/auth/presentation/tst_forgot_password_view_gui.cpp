@@ -34,6 +34,23 @@ private:
         ServiceRegistry::instance().get<CurrentSessionService>()->clear();
         QTRY_COMPARE(m_ui->router()->location(), QStringLiteral("/welcome"));
     }
+    // Whether the window's focus lies on `target` or inside it.
+    [[nodiscard]] bool focusIn(const QQuickItem* target) const {
+        for (QQuickItem* item = m_ui->window()->activeFocusItem(); item;
+             item = item->parentItem()) {
+            if (item == target) {
+                return true;
+            }
+        }
+        return false;
+    }
+    // Presses Tab (or Shift+Tab) until the focus reaches `target`, as a keyboard user would.
+    bool tabUntilFocusIn(const QQuickItem* target, Qt::KeyboardModifier modifier) {
+        for (int i = 0; i < 20 && target && !focusIn(target); ++i) {
+            QTest::keyClick(m_ui->window(), Qt::Key_Tab, modifier);
+        }
+        return target && focusIn(target);
+    }
     void openFromSignIn() {
         m_ui->router()->go(QStringLiteral("/login?role=student"));
         QTRY_VERIFY(find("forgotPasswordLink"));
@@ -62,6 +79,30 @@ private Q_SLOTS:
         m_ui->click(find("resetBackToSignInLink"));
         QTRY_VERIFY(find("signInButton"));
         QCOMPARE(m_ui->router()->location(), QStringLiteral("/login?role=student"));
+    }
+
+    // The whole first step with the keyboard alone: Tab to the link on the sign-in screen, the
+    // e-mail typed, Tab to the button, Space; Shift+Tab back to the app bar's arrow.
+    void keyboardAlone() {
+        m_ui->router()->go(QStringLiteral("/login?role=student"));
+        QTRY_VERIFY(find("forgotPasswordLink"));
+        QVERIFY(tabUntilFocusIn(find("forgotPasswordLink"), Qt::NoModifier));
+        m_ui->key(Qt::Key_Return);
+        QTRY_VERIFY(find("resetEmailField"));
+
+        QVERIFY(tabUntilFocusIn(m_ui->inputOf(find("resetEmailField")), Qt::NoModifier));
+        for (const QChar c : omarEmail) {
+            QTest::keyClick(m_ui->window(), c.toLatin1());
+        }
+        QTest::keyClick(m_ui->window(), Qt::Key_Tab);
+        QTRY_VERIFY(focusIn(find("resetSendCodeButton")));
+        QTest::keyClick(m_ui->window(), Qt::Key_Space);
+        QTRY_VERIFY_WITH_TIMEOUT(find("otpCodeField"), 10000);
+        m_ui->dismissToast();
+
+        QVERIFY(tabUntilFocusIn(find("appBarBackButton"), Qt::ShiftModifier));
+        QTest::keyClick(m_ui->window(), Qt::Key_Space);
+        QTRY_VERIFY(find("resetEmailField"));
     }
 
     void resetWithTheMailedCode() {
