@@ -17,8 +17,8 @@
 #include <QQuickWindow>
 #include <QTest>
 
-#include <functional>
 #include <QtQml/QQmlExtensionPlugin>
+#include <functional>
 
 Q_IMPORT_QML_PLUGIN(TallowmereAppPlugin)
 Q_IMPORT_QML_PLUGIN(TallowmereKitPlugin)
@@ -63,6 +63,12 @@ AppWindowFixture::AppWindowFixture(ServiceLocatorOptions options,
 
     m_engine = std::make_unique<QQmlApplicationEngine>();
     m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    QObject::connect(m_engine.get(), &QQmlEngine::warnings, m_engine.get(),
+                     [this](const QList<QQmlError>& errors) {
+                         for (const QQmlError& error : errors) {
+                             m_qmlErrors << error.toString();
+                         }
+                     });
     m_engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Tallowmere/App/app/Main.qml")));
     if (m_engine->rootObjects().isEmpty()) {
         return;

@@ -37,6 +37,8 @@ public:
     // The controls on screen that a screen reader would announce without a name (buttons,
     // fields, boxes, links, menu items), as "objectName (class)": empty when all are named.
     [[nodiscard]] QStringList unnamedControls() const;
+    // The QML errors and warnings reported since the window was made, one line each.
+    [[nodiscard]] const QStringList& qmlErrors() const { return m_qmlErrors; }
     // Clicks the centre of an item once it lies inside the window.
     void click(QQuickItem* item) const;
     // With TALLOWMERE_SCREENSHOTS=<folder>, saves the window in both languages and themes as
@@ -52,4 +54,5 @@ private:
     std::shared_ptr<AppRouter> m_router;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QQuickWindow* m_window = nullptr;
+    QStringList m_qmlErrors;
 };

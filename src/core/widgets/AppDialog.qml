@@ -51,8 +51,12 @@ Popup {
         border.color: Theme.outlineVariant
     }
 
+    // A popup is not an item, so its content carries what a screen reader announces.
     contentItem: ColumnLayout {
         spacing: Theme.spacing.lg
+        Accessible.role: Accessible.Dialog
+        Accessible.name: root.title
+        Accessible.description: root.message
 
         AppIcon {
             name: root.iconName

@@ -119,6 +119,8 @@ private Q_SLOTS:
         QTRY_VERIFY(!promptOpen());
         QCOMPARE(kind(), AppUpdateState::AppUpdateHandled);
         QVERIFY(m_opened.isEmpty());
+        // The window and its prompt were built without a QML error.
+        QVERIFY2(m_app->qmlErrors().isEmpty(), qPrintable(m_app->qmlErrors().join('\n')));
         // Nothing brings it back in this run.
         cubit()->startCheck();
         QCoreApplication::processEvents();

@@ -63,8 +63,6 @@ Item {
         title: Texts.s.appUpdateTitle
         confirmLabel: Texts.s.appUpdateNow
         cancelLabel: Texts.s.appUpdateLater
-        Accessible.role: Accessible.Dialog
-        Accessible.name: prompt.title
 
         onAnswered: result => {
             root.cubit.markPromptHandled()

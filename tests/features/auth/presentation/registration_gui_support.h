@@ -42,8 +42,11 @@ public:
         return app->findItem(QLatin1String(name), true);
     }
     void click(QQuickItem* item) const { app->click(item); }
-    // Saves the pictures (when asked to) and checks that every control on screen has a name.
+    // Saves the pictures (when asked to) and checks that every control on screen has a name and
+    // that nothing so far raised a QML error.
     void screenshots(const QString& name) const {
+        QVERIFY2(app->qmlErrors().isEmpty(), qPrintable(name + QStringLiteral(": ") +
+                                                        app->qmlErrors().join(QLatin1Char('\n'))));
         const QStringList unnamed = app->unnamedControls();
         QVERIFY2(unnamed.isEmpty(), qPrintable(name + QStringLiteral(": unnamed ") +
                                                unnamed.join(QLatin1String(", "))));
