@@ -36,6 +36,11 @@ T.AbstractButton {
     rightPadding: root.leftPadding
     Accessible.role: Accessible.Button
     Accessible.name: root.text
+    // A screen reader's "activate" arrives here, not through the template's own press.
+    Accessible.onPressAction: {
+        if (root.enabled && !root.blocked)
+            root.clicked()
+    }
 
     Keys.priority: Keys.BeforeItem
     Keys.onPressed: event => {

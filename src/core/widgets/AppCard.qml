@@ -19,6 +19,11 @@ Item {
     implicitHeight: body.childrenRect.height + 2 * root.padding
     activeFocusOnTab: root.tappable
     Accessible.role: root.tappable ? Accessible.Button : Accessible.Pane
+    // A screen reader's "activate" arrives here.
+    Accessible.onPressAction: {
+        if (root.tappable && root.enabled)
+            root.clicked()
+    }
 
     Keys.onPressed: event => {
         if (root.tappable && (event.key === Qt.Key_Space || event.key === Qt.Key_Return

@@ -19,6 +19,11 @@ T.AbstractButton {
     implicitHeight: Theme.px(40)
     Accessible.role: Accessible.Button
     Accessible.name: root.tooltip
+    // A screen reader's "activate" arrives here, not through the template's own press.
+    Accessible.onPressAction: {
+        if (root.enabled)
+            root.clicked()
+    }
 
     Keys.onReturnPressed: root.clicked()
     Keys.onEnterPressed: root.clicked()

@@ -24,6 +24,11 @@ T.AbstractButton {
     rightPadding: Theme.spacing.lg
     Accessible.role: root.hasAction ? Accessible.Button : Accessible.ListItem
     Accessible.name: root.title
+    // A screen reader's "activate" arrives here, not through the template's own press.
+    Accessible.onPressAction: {
+        if (root.enabled && root.hasAction)
+            root.clicked()
+    }
 
     Keys.onReturnPressed: root.clicked()
     Keys.onEnterPressed: root.clicked()

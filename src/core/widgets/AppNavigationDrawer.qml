@@ -77,6 +77,7 @@ Drawer {
                 focusPolicy: Qt.NoFocus
                 Accessible.role: Accessible.MenuItem
                 Accessible.name: entry.modelData.label
+                Accessible.onPressAction: root.select(entry.index)
                 onClicked: root.select(entry.index)
 
                 background: Rectangle {

@@ -8,6 +8,7 @@
 #include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 #include <QtQml/QQmlExtensionPlugin>
 
@@ -165,6 +166,31 @@ private Q_SLOTS:
         button->setProperty("hasAction", false);
         QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, centre);
         QCOMPARE(m_window->property("presses").toInt(), 2);
+    }
+
+    // A screen reader's "activate" is the accessibility press action: it must reach the button's
+    // action as a click does, and be swallowed the same way while loading.
+    void pressActionActivatesTheButton() {
+        QQuickItem* button = item("button");
+        QVERIFY(button);
+        QAccessibleInterface* node = QAccessible::queryAccessibleInterface(button);
+        QVERIFY(node && node->actionInterface());
+        QVERIFY(node->actionInterface()->actionNames().contains(
+            QAccessibleActionInterface::pressAction()));
+        node->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QTRY_COMPARE(m_window->property("presses").toInt(), 1);
+        button->setProperty("loading", true);
+        node->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCoreApplication::processEvents();
+        QCOMPARE(m_window->property("presses").toInt(), 1);
+
+        // A tappable card, the kit's other pressable control, the same.
+        QQuickItem* card = item("card");
+        QSignalSpy cardClicks(card, SIGNAL(clicked()));
+        QAccessibleInterface* cardNode = QAccessible::queryAccessibleInterface(card);
+        QVERIFY(cardNode && cardNode->actionInterface());
+        cardNode->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(cardClicks.count(), 1);
     }
 
     void secondToastReplacesFirst() {

@@ -60,6 +60,8 @@ ColumnLayout {
             Accessible.name: Texts.s.loginRememberMe
             Accessible.checkable: true
             Accessible.checked: rememberBox.checked
+            Accessible.onPressAction: rememberBox.checked = !rememberBox.checked
+            Accessible.onToggleAction: rememberBox.checked = !rememberBox.checked
             Keys.onSpacePressed: rememberBox.checked = !rememberBox.checked
 
             Row {

@@ -19,6 +19,11 @@ T.AbstractButton {
     implicitHeight: Math.max(Theme.px(40), implicitContentHeight + topPadding + bottomPadding)
     Accessible.role: Accessible.Button
     Accessible.name: root.text
+    // A screen reader's "activate" arrives here, not through the template's own press.
+    Accessible.onPressAction: {
+        if (root.enabled)
+            root.clicked()
+    }
 
     Keys.onReturnPressed: root.clicked()
     Keys.onEnterPressed: root.clicked()
