@@ -127,6 +127,13 @@ QStringList AppWindowFixture::unnamedControls() const {
 
 void AppWindowFixture::saveScreenshots(const QString& name, SupportedLocale restoreLocale,
                                        AppThemePreference restoreTheme) const {
+    // Where a test looks at a screen, a screen reader must find every control named, and the
+    // screen must have been built without a QML error.
+    QVERIFY2(m_qmlErrors.isEmpty(),
+             qPrintable(name + QStringLiteral(": ") + m_qmlErrors.join(QLatin1Char('\n'))));
+    const QStringList unnamed = unnamedControls();
+    QVERIFY2(unnamed.isEmpty(),
+             qPrintable(name + QStringLiteral(": unnamed ") + unnamed.join(QLatin1String(", "))));
     const QString folder = qEnvironmentVariable("TALLOWMERE_SCREENSHOTS");
     if (folder.isEmpty() || !m_window) {
         return;

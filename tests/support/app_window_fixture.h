@@ -41,8 +41,9 @@ public:
     [[nodiscard]] const QStringList& qmlErrors() const { return m_qmlErrors; }
     // Clicks the centre of an item once it lies inside the window.
     void click(QQuickItem* item) const;
-    // With TALLOWMERE_SCREENSHOTS=<folder>, saves the window in both languages and themes as
-    // <name>_<lang>_<theme>.png, then returns to the given language and theme.
+    // Checks that the screen has no unnamed control and raised no QML error; then, with
+    // TALLOWMERE_SCREENSHOTS=<folder>, saves the window in both languages and themes as
+    // <name>_<lang>_<theme>.png and returns to the given language and theme.
     void saveScreenshots(const QString& name, SupportedLocale restoreLocale,
                          AppThemePreference restoreTheme = AppThemePreference::light) const;
 

@@ -35,6 +35,11 @@ Rectangle {
     activeFocusOnTab: root.tappable
     Accessible.role: root.tappable ? Accessible.Button : Accessible.StaticText
     Accessible.name: root.text
+    // A screen reader's "activate" arrives here.
+    Accessible.onPressAction: {
+        if (root.tappable && root.enabled)
+            root.clicked()
+    }
 
     Keys.onPressed: event => {
         if (root.tappable && (event.key === Qt.Key_Space || event.key === Qt.Key_Return

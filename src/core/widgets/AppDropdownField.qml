@@ -11,6 +11,8 @@ ColumnLayout {
     id: root
 
     property string label
+    // What a screen reader calls the box; the visible label unless the box has none.
+    property string accessibleName: root.label
     property string hint
     property var model: []
     property var value
@@ -56,7 +58,7 @@ ColumnLayout {
         displayText: currentIndex < 0 ? root.hint : currentText
         font: Theme.bodyLarge.font
         enabled: root.canOpen
-        Accessible.name: root.label
+        Accessible.name: root.accessibleName
         Accessible.description: root.errorText
         onActivated: index => root.activated(root.model[index].value)
         Keys.onDeletePressed: event => {

@@ -26,6 +26,18 @@ AppCard {
 
     readonly property bool locked: root.lockNotDownloaded && root.book.status !== "downloaded"
     readonly property string titleText: Texts.locale === "ar" ? root.book.titleAr : root.book.titleEn
+    readonly property string statusText: root.locked ? Texts.s.bookNeedsInternet
+        : root.book.status === "downloading" ? Texts.s.bookDownloading
+        : root.book.status === "downloaded" ? Texts.s.bookDownloaded
+        : root.book.status === "failed"
+            ? (root.book.contentUnavailable ? Texts.s.bookContentUnavailable
+                                            : Texts.s.bookFailedRetry)
+        : Texts.s.bookDownload
+    // "{status}" first: the title, server text, is put in last and never read as a placeholder.
+    function spoken(template) {
+        return template.replace("{status}", () => root.statusText)
+                       .replace("{title}", () => root.titleText)
+    }
 
     function tapAction() {
         if (root.locked)
@@ -54,6 +66,7 @@ AppCard {
     tappable: root.tapAction() !== ""
     opacity: root.locked ? 0.5 : 1
     onClicked: root.perform(root.tapAction())
+    Accessible.name: root.spoken(Texts.s.bookCardAccessible)
 
     property bool _wasUnavailable: root.book.contentUnavailable
     onBookChanged: {
@@ -120,13 +133,9 @@ AppCard {
 
             AppBadge {
                 objectName: "bookStatusBadge"
-                text: root.locked ? Texts.s.bookNeedsInternet
-                    : root.book.status === "downloading" ? Texts.s.bookDownloading
-                    : root.book.status === "downloaded" ? Texts.s.bookDownloaded
-                    : root.book.status === "failed"
-                        ? (root.book.contentUnavailable ? Texts.s.bookContentUnavailable
-                                                        : Texts.s.bookFailedRetry)
-                    : Texts.s.bookDownload
+                text: root.statusText
+                // Says which book the action is for.
+                Accessible.name: root.spoken(Texts.s.bookBadgeAccessible)
                 iconName: root.locked ? "cloud_off"
                     : root.book.status === "downloading" ? "download"
                     : root.book.status === "downloaded" ? "check_circle"

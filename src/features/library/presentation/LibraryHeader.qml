@@ -90,6 +90,7 @@ ColumnLayout {
         }
         AppDropdownField {
             objectName: root.placeholder ? "" : "librarySort"
+            accessibleName: Texts.s.librarySortLabel
             Layout.fillWidth: false
             Layout.preferredWidth: Theme.px(200)
             Layout.alignment: Qt.AlignTop

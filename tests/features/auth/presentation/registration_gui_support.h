@@ -42,16 +42,7 @@ public:
         return app->findItem(QLatin1String(name), true);
     }
     void click(QQuickItem* item) const { app->click(item); }
-    // Saves the pictures (when asked to) and checks that every control on screen has a name and
-    // that nothing so far raised a QML error.
-    void screenshots(const QString& name) const {
-        QVERIFY2(app->qmlErrors().isEmpty(), qPrintable(name + QStringLiteral(": ") +
-                                                        app->qmlErrors().join(QLatin1Char('\n'))));
-        const QStringList unnamed = app->unnamedControls();
-        QVERIFY2(unnamed.isEmpty(), qPrintable(name + QStringLiteral(": unnamed ") +
-                                               unnamed.join(QLatin1String(", "))));
-        app->saveScreenshots(name, SupportedLocale::en);
-    }
+    void screenshots(const QString& name) const { app->saveScreenshots(name, SupportedLocale::en); }
 
     // The text input inside an AppTextFormField (or one of its wrappers).
     [[nodiscard]] static QQuickItem* inputOf(QQuickItem* field) {
