@@ -221,7 +221,7 @@ private Q_SLOTS:
                      QStringLiteral("Syncing your progress…"));
         m_app->saveScreenshots(QStringLiteral("home_syncing"), SupportedLocale::en);
         QTRY_VERIFY_WITH_TIMEOUT(findItem(QStringLiteral("homeSyncBanner")) == nullptr, 5000);
-        QCOMPARE(remote->opacity(), 1.0);
+        QCOMPARE(findItem(QStringLiteral("bookCard_3"))->opacity(), 1.0);
     }
 
     // A student on a shared PC keeps her place across sign-outs.
@@ -248,7 +248,8 @@ private Q_SLOTS:
         QTRY_VERIFY(first->mapToScene({0, 0}).x() > second->mapToScene({0, 0}).x());
         QQuickItem* arrow = findItem(QStringLiteral("homeContinueArrow"));
         QQuickItem* title = findItem(QStringLiteral("homeContinueTitle"));
-        QVERIFY(arrow->mapToScene({0, 0}).x() < title->mapToScene({0, 0}).x());
+        QTRY_VERIFY(arrow->mapToScene({arrow->width() / 2, 0}).x() <
+                    title->mapToScene({title->width() / 2, 0}).x());
         runTask(theme->setTheme(AppThemePreference::light));
         runTask(locale->setLocale(SupportedLocale::en));
         m_app->saveScreenshots(QStringLiteral("home_continue_all"), SupportedLocale::en);

@@ -24,7 +24,7 @@ ColumnLayout {
             id: card
             required property string bookId
             required property var book
-            required property string title
+            required property string bookTitle
             required property string pageLabel
             required property int openAction
 
@@ -32,7 +32,7 @@ ColumnLayout {
             Layout.fillWidth: true
             tappable: card.openAction !== HomeStatus.NoAction
             onClicked: root.actionRequested(card.openAction, card.bookId)
-            Accessible.name: Texts.s.homeContinueReadingHint.replace("{title}", card.title)
+            Accessible.name: Texts.s.homeContinueReadingHint.replace("{title}", card.bookTitle)
 
             RowLayout {
                 width: card.width - 2 * card.padding
@@ -54,7 +54,7 @@ ColumnLayout {
                     AppText {
                         objectName: root.placeholder ? "" : "homeContinueTitle"
                         Layout.fillWidth: true
-                        text: card.title
+                        text: card.bookTitle
                         textStyle: Theme.titleMedium
                         elide: Text.ElideRight
                         maximumLineCount: 1

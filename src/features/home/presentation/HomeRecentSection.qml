@@ -28,14 +28,14 @@ ColumnLayout {
             id: tile
             required property int index
             required property string bookId
-            required property string title
+            required property string bookTitle
             required property string sizeText
 
             objectName: root.placeholder ? "" : "homeRecent_" + tile.index
             Layout.fillWidth: true
             leftPadding: 0
             rightPadding: 0
-            title: tile.title
+            title: tile.bookTitle
             subtitle: tile.sizeText
             Accessible.description: tile.sizeText
 

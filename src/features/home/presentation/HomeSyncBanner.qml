@@ -26,7 +26,7 @@ Rectangle {
         spacing: Theme.spacing.sm
 
         AppIcon {
-            name: root.banner === HomeStatus.Syncing ? "sync" : "offline_pin"
+            name: root.banner === HomeStatus.Syncing ? "sync" : "wifi_off"
             size: Theme.px(18)
             color: root.tone
         }

@@ -42,7 +42,7 @@ QVariant HomeBooksModel::data(const QModelIndex& index, int role) const {
 
 QHash<int, QByteArray> HomeBooksModel::roleNames() const {
     return {{BookIdRole, "bookId"},         {BookRole, "book"},
-            {TitleRole, "title"},           {PageLabelRole, "pageLabel"},
+            {TitleRole, "bookTitle"},       {PageLabelRole, "pageLabel"},
             {SizeTextRole, "sizeText"},     {LockedRole, "locked"},
             {OpenActionRole, "openAction"}, {DownloadActionRole, "downloadAction"}};
 }

@@ -21,7 +21,7 @@ public:
     enum Role {
         BookIdRole = Qt::UserRole + 1, // QString: the book's id
         BookRole,                      // QVariantMap: the book as the shared BookCard reads it
-        TitleRole,                     // QString: the title in the interface language
+        TitleRole,                     // "bookTitle", QString: the title in the interface language
         PageLabelRole,                 // QString: where the reader stopped, or "" when unknown
         SizeTextRole,                  // QString: the installed size ("12 MB", "1.5 GB")
         LockedRole,                    // bool: offline and not downloaded, so dimmed and inert
