@@ -229,7 +229,13 @@ private Q_SLOTS:
         openHome();
         click(QStringLiteral("signOutButton"));
         QTRY_COMPARE_WITH_TIMEOUT(m_router->location(), QString(Routes::welcome), 10000);
+        // A slow library shows the loading skeleton first.
+        QVERIFY(m_server->setFault("GET", "/api/my-books",
+                                   {{"type", "delay"}, {"ms", 4000}, {"times", 1}}));
         QVERIFY(LibraryScreen::signIn(UserRole::student, "mona.adel", "Mona@12345"));
+        m_router->go(Routes::home);
+        QTRY_VERIFY(findItem(QStringLiteral("homeSkeleton")) != nullptr);
+        m_app->saveScreenshots(QStringLiteral("home_skeleton"), SupportedLocale::en);
         openHome();
         continueAtPageThree();
     }
