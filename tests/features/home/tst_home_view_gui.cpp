@@ -260,6 +260,33 @@ private Q_SLOTS:
         runTask(locale->setLocale(SupportedLocale::en));
         m_app->saveScreenshots(QStringLiteral("home_continue_all"), SupportedLocale::en);
     }
+
+    // A first sign-in on this device while the server fails: nothing cached, so the error view;
+    // Retry loads the overview once the server answers.
+    void aFailedFirstLoadOffersRetry() {
+        click(QStringLiteral("signOutButton"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_router->location(), QString(Routes::welcome), 10000);
+        QVERIFY(
+            m_server->setFault("GET", "/api/my-books",
+                               {{"type", "respond"},
+                                {"status", 500},
+                                {"body", R"({"status":false,"message":"Database unavailable"})"}}));
+        QVERIFY(LibraryScreen::signIn(UserRole::student, "omar.hassan", "Omar@12345"));
+        m_router->go(Routes::home);
+        QQuickItem* error = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((error = findItem(QStringLiteral("homeError"))) != nullptr, 10000);
+        QVERIFY(visibleTexts(QStringLiteral("homeError"))
+                    .contains(QStringLiteral("Something went wrong on our end. Please try again "
+                                             "shortly.")));
+        m_app->saveScreenshots(QStringLiteral("home_error"), SupportedLocale::en);
+        QVERIFY(m_server->setFault("GET", "/api/my-books", {}));
+        QQuickItem* retry = LibraryScreen::findButton(error, QStringLiteral("Retry"));
+        QVERIFY(retry);
+        m_app->click(retry);
+        QTRY_COMPARE_WITH_TIMEOUT(textOf(QStringLiteral("homeGreeting")),
+                                  QStringLiteral("Welcome, Omar!"), 10000);
+        QVERIFY(findItem(QStringLiteral("homeError")) == nullptr);
+    }
 };
 
 TALLOWMERE_GUI_TEST_MAIN(TestHomeViewGui)

@@ -35,8 +35,9 @@ Item {
             holder.opacity = 1
             root._revealed = root.reveal
         } else {
-            // After the first frame, as the card is placed.
-            Qt.callLater(root.start)
+            // The card's own timer waits past the first frame; a deferred call could outlive
+            // the card when the screen goes away at once (sign-out).
+            root.start()
         }
     }
 
