@@ -28,6 +28,8 @@ ApplicationWindow {
     // Qt's own texts of the standard controls follow the chosen language too.
     StandardTranslations { languageCode: LocaleCubit.state.name }
     Binding { target: Theme; property: "scale"; value: Theme.scaleFor(window.width, window.height) }
+    // Animations give way to instant changes when the system asks for less motion.
+    Binding { target: Theme; property: "reducedMotion"; value: MotionPreference.reducedMotion }
 
     // Tells the user once when the session expires, over whatever screen is shown.
     SessionExpiryGate {

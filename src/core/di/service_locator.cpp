@@ -16,6 +16,7 @@
 #include "core/services/current_session_service.h"
 #include "core/services/downloads/book_asset_download_service.h"
 #include "core/services/external_launcher_service.h"
+#include "core/services/motion/reduced_motion_source.h"
 #include "core/services/session/offline_session_reauthenticator.h"
 #include "core/services/session/session_expiry_coordinator.h"
 #include "core/services/session/session_expiry_watcher.h"
@@ -25,6 +26,7 @@
 #include "core/services/storage/local_storage_service.h"
 #include "core/services/storage/sqlite_local_storage_service.h"
 #include "core/services/window_service.h"
+#include "core/utils/fire_and_forget.h"
 #include "core/utils/session_lifetime.h"
 #include "features/app_update/data/datasources/settings_remote_datasource.h"
 #include "features/app_update/data/repositories/app_update_repository_impl.h"
@@ -43,6 +45,9 @@
 #include "features/auth/domain/usecases/restore_session_usecase.h"
 #include "features/auth/domain/usecases/verify_signup_otp_usecase.h"
 #include "features/auth/presentation/cubit/login_cubit.h"
+#include "features/home/data/repositories/home_repository_impl.h"
+#include "features/home/domain/usecases/get_home_overview_usecase.h"
+#include "features/home/presentation/cubit/home_cubit.h"
 #include "features/library/data/datasources/library_book_store.h"
 #include "features/library/data/datasources/library_cache_datasource.h"
 #include "features/library/data/datasources/library_remote_datasource.h"
@@ -51,6 +56,7 @@
 #include "features/library/domain/usecases/library_usecases.h"
 #include "features/library/presentation/cubit/access_code_cubit.h"
 #include "features/library/presentation/cubit/library_cubit.h"
+#include "features/reader/data/datasources/reading_position_keys.h"
 #include "features/reader/data/repositories/reader_repository_impl.h"
 #include "features/reader/domain/repositories/reader_book_lookup.h"
 #include "features/reader/domain/usecases/get_book_content_usecase.h"
@@ -97,8 +103,25 @@ QCoro::Task<> setupServiceLocator(ServiceLocatorOptions options) {
                                                          registry.get<ServerReachabilityProbe>());
         });
     registry.registerLazySingleton<WindowService>([] { return std::make_shared<WindowService>(); });
-    registry.registerLazySingleton<CurrentSessionService>(
-        [] { return std::make_shared<CurrentSessionService>(); });
+    registry.registerLazySingleton<CurrentSessionService>([&registry] {
+        auto session = std::make_shared<CurrentSessionService>();
+        // Reading positions saved before they were kept per user go to whoever signs in next.
+        QObject::connect(session.get(), &CurrentSessionService::changed, session.get(),
+                         [&registry, current = session.get()] {
+                             if (!current->currentAccount()) {
+                                 return;
+                             }
+                             fireAndForget(ReadingPositionKeys::migrateLegacy(
+                                               registry.get<LocalStorageService>(),
+                                               current->currentAccount()->id),
+                                           QStringLiteral("READER/positions"),
+                                           QStringLiteral("moving saved reading positions"));
+                         });
+        return session;
+    });
+    registry.registerLazySingleton<ReducedMotionSource>([source = options.reducedMotion] {
+        return source ? source : std::make_shared<SystemReducedMotionSource>();
+    });
     registry.registerLazySingleton<AppInfoService>([version = options.installedVersion] {
         return version ? std::make_shared<AppInfoService>(*version)
                        : std::make_shared<AppInfoService>();
@@ -231,6 +254,27 @@ QCoro::Task<> setupServiceLocator(ServiceLocatorOptions options) {
             registry.get<OfflineLoginUseCase>());
     });
     registerAccountFlows(registry);
+
+    registry.registerLazySingleton<HomeRepository>([&registry] {
+        return std::make_shared<HomeRepositoryImpl>(
+            registry.get<CurrentSessionService>(), registry.get<GetLibraryBooksUseCase>(),
+            registry.get<GetCachedLibraryBooksUseCase>(), registry.get<BookAssetDownloadService>());
+    });
+    registry.registerLazySingleton<GetHomeOverviewUseCase>([&registry] {
+        return std::make_shared<GetHomeOverviewUseCase>(registry.get<HomeRepository>());
+    });
+    registry.registerLazySingleton<RebuildHomeOverviewUseCase>([&registry] {
+        return std::make_shared<RebuildHomeOverviewUseCase>(registry.get<HomeRepository>());
+    });
+    // One per home screen, closed by it.
+    registry.registerFactory<HomeCubit>([&registry] {
+        return std::make_unique<HomeCubit>(
+            registry.get<ConnectivityService>(),
+            HomeCubit::UseCases{
+                registry.get<DownloadBookUseCase>(), registry.get<GetActiveDownloadsUseCase>(),
+                registry.get<GetHomeOverviewUseCase>(), registry.get<RebuildHomeOverviewUseCase>(),
+                registry.get<WatchDownloadsUseCase>()});
+    });
 
     registry.registerLazySingleton<LibraryCacheDatasource>([&registry] {
         return std::make_shared<LibraryCacheDatasource>(registry.get<LocalStorageService>());

@@ -10,6 +10,7 @@
 
 class LocalStorageService;
 class NetworkStatusSource;
+class ReducedMotionSource;
 class SecureTokenStorage;
 
 // What the application takes from its surroundings. The defaults are the real ones; tests
@@ -29,6 +30,8 @@ struct ServiceLocatorOptions {
     std::optional<QString> installedVersion;
     // The operating system's call that opens a web link; the default is the desktop's handler.
     std::function<bool(const QUrl&)> openExternalUrl;
+    // The default reads the system's reduced-motion setting.
+    std::shared_ptr<ReducedMotionSource> reducedMotion;
 };
 
 // Registers every long-lived object of the application, in a fixed order. Only the key-value

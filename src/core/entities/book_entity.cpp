@@ -38,6 +38,9 @@ BookEntity BookEntity::copyWith(const Changes& changes) const {
     if (changes.progressPercent) {
         copy.progressPercent = *changes.progressPercent;
     }
+    if (changes.downloadProgress) {
+        copy.downloadProgress = *changes.downloadProgress;
+    }
     if (changes.downloadStage) {
         copy.downloadStage = *changes.downloadStage;
     }

@@ -19,8 +19,11 @@ struct BookEntity {
     std::optional<QString> remoteContentUrl;
     std::optional<QString> downloadUrl;
     bool isActive = true;
-    // A fraction in [0, 1], not a percentage.
+    // Reading progress: the last page read over the page count, a fraction (not a percentage).
     double progressPercent = 0.0;
+    // Download progress of the whole pipeline, a fraction in [0, 1]. Kept apart from the reading
+    // progress so that a finished or failed download never moves the reading position.
+    double downloadProgress = 0.0;
     BookDownloadStatus downloadStatus = BookDownloadStatus::notDownloaded;
     BookDownloadStage downloadStage = BookDownloadStage::downloading;
     qint64 downloadedBytes = 0;
@@ -43,6 +46,7 @@ struct BookEntity {
     struct Changes {
         std::optional<BookDownloadStatus> downloadStatus;
         std::optional<double> progressPercent;
+        std::optional<double> downloadProgress;
         std::optional<BookDownloadStage> downloadStage;
         std::optional<qint64> downloadedBytes;
         std::optional<qint64> totalBytes;

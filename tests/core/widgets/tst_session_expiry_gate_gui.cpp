@@ -134,7 +134,10 @@ private Q_SLOTS:
         QTRY_COMPARE(errorToasts(), QStringList{expiredEn});
         settle();
         QCOMPARE(errorToasts().size(), 1);
+        // The position saved before positions were kept per user went to the first user who
+        // signed in, and the ending keeps it.
         QVERIFY(!m_storage->getString("reader_progress_4").has_value());
+        QCOMPARE(m_storage->getString("reader_position_7_4"), QStringLiteral("{}"));
     }
 
     void noticeFollowsTheChosenLanguage() {

@@ -235,8 +235,11 @@ private Q_SLOTS:
         QVERIFY(!session->hasAccount());
         QVERIFY(!session->sessionExpired());
         QCOMPARE(steps, QStringList({"paused", "library emptied"}));
-        QCOMPARE(m_localStore->values.keys(),
-                 QStringList({"library_cache_8", "tallowmere.settings.theme"}));
+        // Reading positions stay for the next sign-in.
+        QStringList kept = m_localStore->values.keys();
+        kept.sort();
+        QCOMPARE(kept, QStringList({"library_cache_8", "reader_progress_12", "reader_progress_40",
+                                    "tallowmere.settings.theme"}));
         QVERIFY(!m_secretStore->values.contains(SecureTokenStorage::tokenKey));
         QVERIFY(runTask(m_credentials->hasAny())); // offline sign-in still possible
     }

@@ -4,6 +4,7 @@
 #include "core/utils/app_paths.h"
 #include "features/library/data/datasources/library_book_store.h"
 #include "features/library/presentation/library_screen_support.h"
+#include "features/reader/data/datasources/reading_position_keys.h"
 #include "support/app_window_fixture.h"
 #include "support/gui_test_main.h"
 #include "support/platform_server_fixture.h"
@@ -74,6 +75,14 @@ class TestReaderJourneyGui : public QObject {
         QCOMPARE(pageLabel(), QStringLiteral("Page %1 of 6").arg(page));
     }
 
+    // Where the signed-in user's position in book 2 is kept.
+    [[nodiscard]] static QString positionKey() {
+        const auto& account =
+            ServiceRegistry::instance().get<CurrentSessionService>()->currentAccount();
+        return ReadingPositionKeys::key(account ? account->id : QStringLiteral("guest"),
+                                        QStringLiteral("2"));
+    }
+
 private Q_SLOTS:
     void initTestCase() {
         m_server = std::make_unique<PlatformServerFixture>();
@@ -114,22 +123,21 @@ private Q_SLOTS:
         readsPage(2, QStringLiteral("p2.html"));
         click("readerNextPage");
         readsPage(3, QStringLiteral("p3.html"));
-        QTRY_COMPARE(m_store->getString(QStringLiteral("reader_progress_2")),
+        QTRY_COMPARE(m_store->getString(positionKey()),
                      std::optional<QString>(QStringLiteral("3")));
         click("readerLibraryButton");
 
         // Reopened where it was left, and Next reads on: page 4, then 5, and back to 4.
         openBookFromLibrary();
         readsPage(3, QStringLiteral("p3.html"));
-        QCOMPARE(m_store->getString(QStringLiteral("reader_progress_2")),
-                 std::optional<QString>(QStringLiteral("3")));
+        QCOMPARE(m_store->getString(positionKey()), std::optional<QString>(QStringLiteral("3")));
         click("readerNextPage");
         readsPage(4, QStringLiteral("p4.html"));
         click("readerNextPage");
         readsPage(5, QStringLiteral("p5.html"));
         click("readerPreviousPage");
         readsPage(4, QStringLiteral("p4.html"));
-        QTRY_COMPARE(m_store->getString(QStringLiteral("reader_progress_2")),
+        QTRY_COMPARE(m_store->getString(positionKey()),
                      std::optional<QString>(QStringLiteral("4")));
         click("readerLibraryButton");
 

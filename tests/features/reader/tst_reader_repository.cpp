@@ -6,6 +6,7 @@
 #include "core/services/downloads/book_asset_download_service.h"
 #include "core/services/storage/in_memory_local_storage_service.h"
 #include "core/utils/app_paths.h"
+#include "features/reader/data/datasources/reading_position_keys.h"
 #include "features/reader/data/repositories/reader_repository_impl.h"
 #include "features/reader/domain/usecases/get_book_content_usecase.h"
 #include "support/test_support.h"
@@ -77,7 +78,7 @@ private Q_SLOTS:
         QFETCH(std::optional<QString>, stored);
         QFETCH(std::optional<int>, expected);
         if (stored) {
-            runTask(m_storage->setString(QStringLiteral("reader_progress_5"), *stored));
+            runTask(m_storage->setString(QStringLiteral("reader_position_guest_5"), *stored));
         }
         QCOMPARE(runTask(m_repository->getLastPage(QStringLiteral("5"))), expected);
     }
@@ -98,7 +99,8 @@ private Q_SLOTS:
         QFETCH(QString, label);
         m_books->books = {book(QStringLiteral("4")), book(QStringLiteral("5"))};
         runTask(m_repository->saveProgress(QStringLiteral("5"), page, total));
-        QCOMPARE(m_storage->getString(QStringLiteral("reader_progress_5")), QString::number(page));
+        QCOMPARE(m_storage->getString(QStringLiteral("reader_position_guest_5")),
+                 QString::number(page));
         QCOMPARE(m_books->books.size(), 2);
         QCOMPARE(m_books->books[1].progressPercent, fraction);
         QCOMPARE(m_books->books[1].lastPageLabel, std::optional<QString>(label));
@@ -107,8 +109,48 @@ private Q_SLOTS:
 
     void saveProgressForUnknownBookStillWritesKey() {
         runTask(m_repository->saveProgress(QStringLiteral("9"), 2, 10));
-        QCOMPARE(m_storage->getString(QStringLiteral("reader_progress_9")), QStringLiteral("2"));
+        QCOMPARE(m_storage->getString(QStringLiteral("reader_position_guest_9")),
+                 QStringLiteral("2"));
         QVERIFY(m_books->books.isEmpty());
+    }
+
+    // Users of one device each keep their own place; signing out takes nobody's away.
+    void positionsAreKeptPerUser() {
+        UserAccountEntity mona;
+        mona.id = QStringLiteral("u1");
+        UserAccountEntity omar;
+        omar.id = QStringLiteral("u2");
+        m_session->setCurrentAccount(mona);
+        runTask(m_repository->saveProgress(QStringLiteral("5"), 3, 10));
+        QCOMPARE(m_storage->getString(QStringLiteral("reader_position_u1_5")), QStringLiteral("3"));
+        m_session->setCurrentAccount(omar);
+        QCOMPARE(runTask(m_repository->getLastPage(QStringLiteral("5"))), std::optional<int>());
+        runTask(m_repository->saveProgress(QStringLiteral("5"), 8, 10));
+        m_session->clear();
+        m_session->setCurrentAccount(mona);
+        QCOMPARE(runTask(m_repository->getLastPage(QStringLiteral("5"))), std::optional<int>(3));
+    }
+
+    // Positions saved before they were kept per user go to the next user who signs in; one the
+    // user already has is not overwritten, and other keys are left alone.
+    void legacyPositionsMoveToTheNextUser() {
+        runTask(m_storage->setString(QStringLiteral("reader_progress_5"), QStringLiteral("7")));
+        runTask(m_storage->setString(QStringLiteral("reader_progress_a_b"), QStringLiteral("2")));
+        runTask(m_storage->setString(QStringLiteral("reader_progress_9"), QStringLiteral("4")));
+        runTask(m_storage->setString(QStringLiteral("reader_position_u1_9"), QStringLiteral("6")));
+        runTask(m_storage->setString(QStringLiteral("reader_progress"), QStringLiteral("x")));
+        runTask(ReadingPositionKeys::migrateLegacy(m_storage, QStringLiteral("u1")));
+        QCOMPARE(m_storage->getString(QStringLiteral("reader_position_u1_5")), QStringLiteral("7"));
+        QCOMPARE(m_storage->getString(QStringLiteral("reader_position_u1_a_b")),
+                 QStringLiteral("2"));
+        QCOMPARE(m_storage->getString(QStringLiteral("reader_position_u1_9")), QStringLiteral("6"));
+        QVERIFY(!m_storage->getString(QStringLiteral("reader_progress_5")));
+        QVERIFY(!m_storage->getString(QStringLiteral("reader_progress_9")));
+        QCOMPARE(m_storage->getString(QStringLiteral("reader_progress")), QStringLiteral("x"));
+
+        // The next user finds nothing left to take.
+        runTask(ReadingPositionKeys::migrateLegacy(m_storage, QStringLiteral("u2")));
+        QVERIFY(!m_storage->getString(QStringLiteral("reader_position_u2_5")));
     }
 
     void getBookMarksInstalledStateOfTheSignedInUserOrGuest() {
@@ -131,7 +173,8 @@ private Q_SLOTS:
     void contentForInstalledBookIsLocalAndStartsAtSavedPage() {
         m_books->books = {book(QStringLiteral("7"), QStringLiteral("https://books.example/7"))};
         const QString index = installBook(QStringLiteral("guest"), QStringLiteral("7"));
-        runTask(m_storage->setString(QStringLiteral("reader_progress_7"), QStringLiteral("6")));
+        runTask(
+            m_storage->setString(QStringLiteral("reader_position_guest_7"), QStringLiteral("6")));
         const auto content = runTask(m_useCase->call(QStringLiteral("7")));
         QVERIFY(content);
         QCOMPARE(content->localPath, std::optional<QString>(index));
@@ -168,7 +211,8 @@ private Q_SLOTS:
         QFETCH(QString, outcome);
         m_source->setKindsSilently(online ? QList<Kind>{Kind::wifi} : QList<Kind>{Kind::none});
         m_books->books = {book(QStringLiteral("5"), remote, download)};
-        runTask(m_storage->setString(QStringLiteral("reader_progress_5"), QStringLiteral("8")));
+        runTask(
+            m_storage->setString(QStringLiteral("reader_position_guest_5"), QStringLiteral("8")));
         QString seen;
         try {
             const auto content = runTask(m_useCase->call(QStringLiteral("5")));

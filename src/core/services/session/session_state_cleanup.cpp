@@ -2,12 +2,11 @@
 
 #include "core/services/storage/local_storage_service.h"
 
-QString readerProgressKeyPrefix() {
-    return QStringLiteral("reader_progress_");
-}
-
 QCoro::Task<> clearNonNamespacedSessionState(std::shared_ptr<LocalStorageService> localStore,
                                              SessionCleanupHooks hooks) {
+    // Nothing of the key-value store goes: what it holds of a user is kept under the user's id
+    // (reading positions included) for the next sign-in.
+    Q_UNUSED(localStore)
     if (hooks.pauseAllDownloads) {
         auto pausing = hooks.pauseAllDownloads();
         co_await std::move(pausing);
@@ -15,8 +14,4 @@ QCoro::Task<> clearNonNamespacedSessionState(std::shared_ptr<LocalStorageService
     if (hooks.clearLibraryBooks) {
         hooks.clearLibraryBooks();
     }
-    const QString prefix = readerProgressKeyPrefix();
-    auto removing =
-        localStore->removeWhere([prefix](const QString& key) { return key.startsWith(prefix); });
-    co_await std::move(removing);
 }

@@ -17,12 +17,9 @@ struct SessionCleanupHooks {
     std::function<void()> clearLibraryBooks;
 };
 
-// What sign-out and expiry both drop: running downloads, the in-memory book list and the reading
-// positions, which are stored per book and not per user. Data kept under the user's id (library
-// cache, installed books, partial downloads, avatar) stays for the next sign-in of that user.
-// Running it twice finds nothing left the second time.
+// What sign-out and expiry both drop: running downloads and the in-memory book list. Data kept
+// under the user's id (library cache, installed books, partial downloads, reading positions,
+// avatar) stays for the next sign-in of that user. Running it twice finds nothing left the
+// second time.
 QCoro::Task<> clearNonNamespacedSessionState(std::shared_ptr<LocalStorageService> localStore,
                                              SessionCleanupHooks hooks = {});
-
-// Keys of reading positions begin with this.
-[[nodiscard]] QString readerProgressKeyPrefix();

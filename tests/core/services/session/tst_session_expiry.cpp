@@ -143,12 +143,12 @@ private Q_SLOTS:
         m_coordinator.reset();
     }
 
-    void cleanupDropsReadingPositionsAndKeepsPerUserData_data() {
+    void cleanupKeepsReadingPositionsAndPerUserData_data() {
         QTest::addColumn<bool>("withHooks");
         QTest::newRow("downloads and library present") << true;
         QTest::newRow("no downloads or library yet") << false;
     }
-    void cleanupDropsReadingPositionsAndKeepsPerUserData() {
+    void cleanupKeepsReadingPositionsAndPerUserData() {
         QFETCH(bool, withHooks);
         SessionCleanupHooks hooks;
         if (withHooks) {
@@ -159,7 +159,9 @@ private Q_SLOTS:
             hooks.clearLibraryBooks = [this] { ++m_libraryClears; };
         }
         runTask(clearNonNamespacedSessionState(m_localStore, hooks));
-        const QSet<QString> kept{"library_cache_books_1", "tallowmere.settings.theme"};
+        // Reading positions are kept per user now; old ones wait for the next sign-in.
+        const QSet<QString> kept{"reader_progress_12", "reader_progress_7_3",
+                                 "library_cache_books_1", "tallowmere.settings.theme"};
         QCOMPARE(m_localStore->keys(), kept);
         QCOMPARE(m_pauses, withHooks ? 1 : 0);
         QCOMPARE(m_libraryClears, withHooks ? 1 : 0);
@@ -212,7 +214,7 @@ private Q_SLOTS:
         QVERIFY(sessionIsGone());
         QCOMPARE(m_pauses, 1);
         QCOMPARE(m_libraryClears, 1);
-        QVERIFY(!m_localStore->getString("reader_progress_12").has_value());
+        QVERIFY(m_localStore->getString("reader_progress_12").has_value());
         QVERIFY(m_localStore->getString("library_cache_books_1").has_value());
 
         // A late answer of the same burst finds nobody signed in.
@@ -230,7 +232,7 @@ private Q_SLOTS:
         QVERIFY(!m_session->hasAccount());
         QVERIFY(!m_local->hasSession());
         QCOMPARE(noticesAfterEvents(), 1);
-        QVERIFY(!m_localStore->getString("reader_progress_7_3").has_value());
+        QVERIFY(m_localStore->getString("reader_progress_7_3").has_value());
         QCOMPARE(m_pauses, 1);
         QCOMPARE(log.lines.size(), 1);
         QVERIFY(log.lines.first().contains(QStringLiteral("stored session not removed")));
@@ -277,7 +279,7 @@ private Q_SLOTS:
             QTRY_COMPARE(ended.count(), 1);
             QVERIFY(sessionIsGone());
             QCOMPARE(noticesAfterEvents(), 1);
-            QVERIFY(!m_localStore->getString("reader_progress_12").has_value());
+            QVERIFY(m_localStore->getString("reader_progress_12").has_value());
         } else {
             QCOMPARE(noticesAfterEvents(), 0);
             QCOMPARE(ended.count(), 0);

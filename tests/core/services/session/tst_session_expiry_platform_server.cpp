@@ -175,14 +175,14 @@ private Q_SLOTS:
         QVERIFY(!m_local->hasSession());
         QVERIFY(!m_secrets->contains(SecureTokenStorage::tokenKey));
         QVERIFY(!m_localStore->getString(AuthLocalDatasource::accountKey).has_value());
-        QVERIFY(!m_localStore->getString("reader_progress_2").has_value());
+        QVERIFY(m_localStore->getString("reader_progress_2").has_value());
         QVERIFY(m_localStore->getString("library_cache_books_1").has_value());
         // The offline credentials stay: the password itself was not refused.
         QVERIFY(runTask(m_credentials->findByIdentifier(monaEmail)).has_value());
     }
 
     // Sign-out runs the same clean-up as expiry, as the registry wires it, and shows no notice.
-    void signOutDropsReadingPositionsAndKeepsPerUserData() {
+    void signOutKeepsReadingPositionsAndPerUserData() {
         auto signingIn = m_repository->login(UserRole::student, monaEmail, monaPassword, true);
         const auto signedIn = runTask(std::move(signingIn));
         QVERIFY(signedIn.isSuccess());
@@ -202,7 +202,7 @@ private Q_SLOTS:
         QVERIFY(!m_session->hasAccount());
         QVERIFY(!m_local->hasSession());
         QCOMPARE(pauses, 1);
-        QVERIFY(!m_localStore->getString("reader_progress_2").has_value());
+        QVERIFY(m_localStore->getString("reader_progress_2").has_value());
         QVERIFY(m_localStore->getString("library_cache_books_1").has_value());
         QCOMPARE(noticesAfterEvents(), 0);
         QVERIFY(!m_session->sessionExpired());
@@ -293,7 +293,7 @@ private Q_SLOTS:
             QVERIFY(!m_local->account().has_value());
             QCOMPARE(noticesAfterEvents(), 1);
             QVERIFY(!credentialsKept);
-            QVERIFY(!m_localStore->getString("reader_progress_2").has_value());
+            QVERIFY(m_localStore->getString("reader_progress_2").has_value());
             QVERIFY(m_localStore->getString("library_cache_books_1").has_value());
             return;
         }

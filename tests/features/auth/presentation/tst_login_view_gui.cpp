@@ -129,14 +129,9 @@ private Q_SLOTS:
         QTest::keyClick(m_window, Qt::Key_Return);
         QTRY_COMPARE_WITH_TIMEOUT(m_router->location(), QStringLiteral("/home"), 10000);
 
-        QQuickItem* signedInAs = nullptr;
-        QTRY_VERIFY((signedInAs = findItem("homeSignedInAs")) != nullptr);
-        QTRY_VERIFY(signedInAs->property("text").toString().startsWith(
-            QStringLiteral("Signed in as Mona")));
-        QQuickItem* badge = findItem("homeRoleBadge");
-        QVERIFY(badge);
-        QCOMPARE(badge->property("text").toString(), QStringLiteral("Student"));
-        saveScreenshots(QStringLiteral("home"));
+        QQuickItem* greeting = nullptr;
+        QTRY_VERIFY((greeting = findItem("homeGreeting")) != nullptr);
+        QTRY_COMPARE(greeting->property("text").toString(), QStringLiteral("Welcome, Mona!"));
 
         click(findItem("signOutButton"));
         QTRY_COMPARE_WITH_TIMEOUT(m_router->location(), QStringLiteral("/welcome"), 10000);
@@ -180,7 +175,7 @@ private Q_SLOTS:
         typeInto("otpCodeField", code);
         QTest::keyClick(m_window, Qt::Key_Return);
         QTRY_COMPARE_WITH_TIMEOUT(m_router->location(), QStringLiteral("/home"), 10000);
-        QTRY_VERIFY(findItem("homeSignedInAs"));
+        QTRY_VERIFY(findItem("homeGreeting"));
         ServiceRegistry::instance().get<CurrentSessionService>()->clear();
         QTRY_COMPARE(m_router->location(), QStringLiteral("/welcome"));
     }

@@ -247,10 +247,11 @@ void TestBookModel::cacheFormRoundTripsInKeyOrder() {
     for (auto it = cache.begin(); it != cache.end(); ++it) {
         keys.push_back(it.key());
     }
-    QCOMPARE(keys, (std::vector<std::string>{
-                       "id", "title", "titleAr", "author", "coverColor", "coverUrl",
-                       "remoteContentUrl", "downloadUrl", "isActive", "progressPercent",
-                       "downloadStatus", "lastPageLabel", "fileSizeMb", "tags", "contentVersion"}));
+    QCOMPARE(keys,
+             (std::vector<std::string>{"id", "title", "titleAr", "author", "coverColor", "coverUrl",
+                                       "remoteContentUrl", "downloadUrl", "isActive",
+                                       "progressPercent", "downloadProgress", "downloadStatus",
+                                       "lastPageLabel", "fileSizeMb", "tags", "contentVersion"}));
     QVERIFY(cache["downloadStatus"] == Json("downloaded"));
     QCOMPARE(BookModel::fromCacheJson(Json::parse(cache.dump())), book);
 
@@ -271,6 +272,21 @@ void TestBookModel::cacheFormRoundTripsInKeyOrder() {
     QCOMPARE(defaults.fileSizeMb, 0);
     QVERIFY(defaults.tags.isEmpty());
     QCOMPARE(defaults.downloadStatus, BookDownloadStatus::notDownloaded);
+
+    // Written before reading and download progress were apart: the one value was the reader's
+    // only when the reader also left its page label.
+    Json older = cache;
+    older.erase("downloadProgress");
+    older["progressPercent"] = 1.0;
+    older["lastPageLabel"] = nullptr;
+    const BookEntity downloadOnly = BookModel::fromCacheJson(older);
+    QCOMPARE(downloadOnly.progressPercent, 0.0);
+    QCOMPARE(downloadOnly.downloadProgress, 1.0);
+    older["progressPercent"] = 0.25;
+    older["lastPageLabel"] = "Page 3 of 12";
+    const BookEntity read = BookModel::fromCacheJson(older);
+    QCOMPARE(read.progressPercent, 0.25);
+    QCOMPARE(read.downloadProgress, 0.0);
 }
 
 void TestBookModel::cacheFormRefusesWrongTypes_data() {

@@ -30,7 +30,7 @@ private Q_SLOTS:
         QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
         BookEntity::Changes progress;
         progress.downloadStatus = BookDownloadStatus::downloading;
-        progress.progressPercent = 0.4;
+        progress.downloadProgress = 0.4;
         model.setBooks({book("1"), book("2").copyWith(progress), book("3")});
         QCOMPARE(resets.count(), 0);
         QCOMPARE(changed.count(), 1);

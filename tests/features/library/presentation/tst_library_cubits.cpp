@@ -231,7 +231,9 @@ private Q_SLOTS:
         Q_EMIT m_repository->downloadUpdated(update("2", BookDownloadPhase(phase)));
         const BookEntity changed = shown("2");
         QCOMPARE(int(changed.downloadStatus), status);
-        QCOMPARE(changed.progressPercent, progress);
+        QCOMPARE(changed.downloadProgress, progress);
+        // The reading position is not the download's business.
+        QCOMPARE(changed.progressPercent, 0.0);
         QCOMPARE(changed.contentUnavailable, unavailable);
         if (phase != int(BookDownloadPhase::failed)) {
             QCOMPARE(changed.downloadStage, BookDownloadStage::extracting);
@@ -251,7 +253,7 @@ private Q_SLOTS:
         m_repository->active = {update("3", BookDownloadPhase::running, 0.25)};
         loadOnline();
         QCOMPARE(shown("3").downloadStatus, BookDownloadStatus::downloading);
-        QCOMPARE(shown("3").progressPercent, 0.25);
+        QCOMPARE(shown("3").downloadProgress, 0.25);
     }
 
     void downloadRetryAndRemove() {
@@ -269,7 +271,7 @@ private Q_SLOTS:
         runTask(m_cubit->removeDownload("1"));
         QCOMPARE(m_repository->removed, QStringList({"1"}));
         QCOMPARE(shown("1").downloadStatus, BookDownloadStatus::notDownloaded);
-        QCOMPARE(shown("1").progressPercent, 0.0);
+        QCOMPARE(shown("1").downloadProgress, 0.0);
     }
 
     void regainingTheNetworkRefreshesOnce() {

@@ -24,8 +24,5 @@ QCoro::Task<> LogoutUseCase::call() {
     if (m_clearLibrary) {
         m_clearLibrary();
     }
-    // Reading positions are stored per book, not per user, so they go with the session.
-    auto removeProgress = m_localStore->removeWhere(
-        [](const QString& key) { return key.startsWith(readerProgressPrefix); });
-    co_await std::move(removeProgress);
+    // Reading positions are kept per user and stay for the next sign-in.
 }

@@ -9,12 +9,10 @@ class CurrentSessionService;
 class LocalStorageService;
 
 // Sign-out: the server and the stored session, then the signed-in account, then the session
-// state that is not kept per user (running downloads, reading positions). Per-user caches stay
-// on disk for the next sign-in of the same user.
+// state that is not kept per user (running downloads, the in-memory book list). Per-user data
+// (caches, reading positions) stays on disk for the next sign-in of the same user.
 class LogoutUseCase {
 public:
-    static inline const QString readerProgressPrefix = QStringLiteral("reader_progress_");
-
     // Pauses every running download; partial files stay for a later resume.
     using PauseDownloads = std::function<QCoro::Task<>()>;
     // Empties the in-memory list of library books.

@@ -38,6 +38,7 @@ void LibraryBookStore::mergeLibraryBooks(const QList<BookEntity>& serverBooks) {
         BookEntity::Changes changes;
         changes.downloadStatus = local.downloadStatus;
         changes.progressPercent = local.progressPercent;
+        changes.downloadProgress = local.downloadProgress;
         changes.downloadStage = local.downloadStage;
         changes.downloadedBytes = local.downloadedBytes;
         changes.totalBytes = local.totalBytes;

@@ -391,6 +391,7 @@ Json BookModel::toCacheJson(const BookEntity& book) {
     json["downloadUrl"] = textOrNull(book.downloadUrl);
     json["isActive"] = book.isActive;
     json["progressPercent"] = book.progressPercent;
+    json["downloadProgress"] = book.downloadProgress;
     json["downloadStatus"] = JsonText::toStd(bookDownloadStatusName(book.downloadStatus));
     json["lastPageLabel"] = textOrNull(book.lastPageLabel);
     json["fileSizeMb"] = book.fileSizeMb;
@@ -427,6 +428,17 @@ BookEntity BookModel::fromCacheJson(const Json& map) {
             wrongType("progressPercent");
         }
         book.progressPercent = progress->get<double>();
+    }
+    if (const Json* progress = optionalValue(map, "downloadProgress")) {
+        if (!progress->is_number()) {
+            wrongType("downloadProgress");
+        }
+        book.downloadProgress = progress->get<double>();
+    } else if (!book.lastPageLabel) {
+        // Written before the two progresses were apart: without a page label the one value was
+        // the download's, and read as reading progress it would offer the book to continue.
+        book.downloadProgress = book.progressPercent;
+        book.progressPercent = 0.0;
     }
     if (const Json* size = optionalValue(map, "fileSizeMb")) {
         if (!size->is_number_integer()) {

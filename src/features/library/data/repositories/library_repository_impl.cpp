@@ -313,7 +313,7 @@ void LibraryRepositoryImpl::rememberDownloadState(const QString& userId, const Q
         if (book.id == bookId) {
             BookEntity::Changes changes;
             changes.downloadStatus = status;
-            changes.progressPercent = status == BookDownloadStatus::downloaded ? 1.0 : 0.0;
+            changes.downloadProgress = status == BookDownloadStatus::downloaded ? 1.0 : 0.0;
             book = book.copyWith(changes);
         }
     }

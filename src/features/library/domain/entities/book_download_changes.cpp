@@ -11,7 +11,7 @@ BookEntity::Changes downloadChangesFor(const BookEntity& book, const BookDownloa
             break;
         }
         changes.downloadStatus = BookDownloadStatus::downloading;
-        changes.progressPercent = update.progress;
+        changes.downloadProgress = update.progress;
         changes.downloadStage = update.stage;
         changes.downloadedBytes = update.downloadedBytes;
         changes.totalBytes = update.totalBytes;
@@ -24,14 +24,14 @@ BookEntity::Changes downloadChangesFor(const BookEntity& book, const BookDownloa
             break;
         }
         changes.downloadStatus = BookDownloadStatus::notDownloaded;
-        changes.progressPercent = update.progress;
+        changes.downloadProgress = update.progress;
         changes.downloadStage = update.stage;
         changes.downloadedBytes = update.downloadedBytes;
         changes.totalBytes = update.totalBytes;
         break;
     case BookDownloadPhase::completed:
         changes.downloadStatus = BookDownloadStatus::downloaded;
-        changes.progressPercent = 1.0;
+        changes.downloadProgress = 1.0;
         changes.downloadStage = update.stage;
         changes.downloadedBytes = update.downloadedBytes;
         changes.totalBytes = update.totalBytes;
@@ -41,7 +41,7 @@ BookEntity::Changes downloadChangesFor(const BookEntity& book, const BookDownloa
             break;
         }
         changes.downloadStatus = BookDownloadStatus::failed;
-        changes.progressPercent = 0.0;
+        changes.downloadProgress = 0.0;
         changes.contentUnavailable = update.contentUnavailable;
         break;
     }

@@ -183,22 +183,20 @@ void LibraryCubit::downloadBook(const QString& bookId) {
         book->downloadStatus == BookDownloadStatus::downloading) {
         return;
     }
-    m_useCases.downloadBook->call(bookId);
+    // Marked before the start: an update the start publishes at once (a failure) wins.
     BookEntity::Changes changes;
     changes.downloadStatus = BookDownloadStatus::downloading;
-    changes.progressPercent = book->progressPercent;
     changes.contentUnavailable = false;
     applyChange(bookId, changes);
+    m_useCases.downloadBook->call(bookId);
 }
 
 void LibraryCubit::retryDownload(const QString& bookId) {
-    const auto book = currentBook(bookId);
-    m_useCases.downloadBook->call(bookId);
     BookEntity::Changes changes;
     changes.downloadStatus = BookDownloadStatus::downloading;
-    changes.progressPercent = book ? book->progressPercent : 0.0;
     changes.contentUnavailable = false;
     applyChange(bookId, changes);
+    m_useCases.downloadBook->call(bookId);
 }
 
 QCoro::Task<> LibraryCubit::removeDownload(QString bookId) {
@@ -210,7 +208,7 @@ QCoro::Task<> LibraryCubit::removeDownload(QString bookId) {
     }
     BookEntity::Changes changes;
     changes.downloadStatus = BookDownloadStatus::notDownloaded;
-    changes.progressPercent = 0.0;
+    changes.downloadProgress = 0.0;
     applyChange(bookId, changes);
 }
 

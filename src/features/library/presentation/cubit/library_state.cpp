@@ -39,7 +39,7 @@ QVariantMap bookForQml(const BookEntity& book) {
         {QStringLiteral("coverUrl"), book.coverUrl.value_or(QString())},
         {QStringLiteral("status"), bookDownloadStatusName(book.downloadStatus)},
         {QStringLiteral("stage"), bookDownloadStageName(book.downloadStage)},
-        {QStringLiteral("progress"), book.progressPercent},
+        {QStringLiteral("progress"), book.downloadProgress},
         {QStringLiteral("downloadedBytes"), double(book.downloadedBytes)},
         {QStringLiteral("totalBytes"), double(book.totalBytes)},
         {QStringLiteral("fileSizeMb"), book.fileSizeMb},

@@ -5,6 +5,7 @@
 #include "core/services/downloads/book_install_store.h"
 #include "core/services/downloads/download_support.h"
 #include "core/services/storage/local_storage_service.h"
+#include "features/reader/data/datasources/reading_position_keys.h"
 
 ReaderRepositoryImpl::ReaderRepositoryImpl(std::shared_ptr<BookAssetDownloadService> downloads,
                                            std::shared_ptr<CurrentSessionService> session,
@@ -34,7 +35,8 @@ QCoro::Task<std::optional<BookEntity>> ReaderRepositoryImpl::getBook(QString boo
 }
 
 QCoro::Task<std::optional<int>> ReaderRepositoryImpl::getLastPage(QString bookId) {
-    const std::optional<QString> stored = m_storage->getString(progressKeyPrefix + bookId);
+    const std::optional<QString> stored =
+        m_storage->getString(ReadingPositionKeys::key(userId(), bookId));
     if (!stored) {
         co_return std::nullopt;
     }
@@ -66,7 +68,8 @@ QCoro::Task<QList<ReaderTocEntry>> ReaderRepositoryImpl::getTableOfContents() {
 }
 
 QCoro::Task<> ReaderRepositoryImpl::saveProgress(QString bookId, int page, int total) {
-    auto writing = m_storage->setString(progressKeyPrefix + bookId, QString::number(page));
+    auto writing =
+        m_storage->setString(ReadingPositionKeys::key(userId(), bookId), QString::number(page));
     co_await std::move(writing);
     const std::optional<BookEntity> book = m_books->find(bookId);
     if (!book) {
@@ -74,7 +77,7 @@ QCoro::Task<> ReaderRepositoryImpl::saveProgress(QString bookId, int page, int t
     }
     BookEntity::Changes changes;
     changes.progressPercent = total == 0 ? 0.0 : static_cast<double>(page) / total;
-    // The same label in every interface language.
+    // Stored in this one form; screens show it in the interface language.
     changes.lastPageLabel =
         std::optional<QString>(QStringLiteral("Page %1 of %2").arg(page).arg(total));
     m_books->replace(book->copyWith(changes));

@@ -9,12 +9,10 @@ class BookAssetDownloadService;
 class CurrentSessionService;
 class LocalStorageService;
 
-// Reading positions in the key-value store ("reader_progress_" + book id, the page as decimal
-// text; one position per book on this device), mirrored into the library's book list.
+// Reading positions in the key-value store (one per user and book, see ReadingPositionKeys),
+// mirrored into the library's book list.
 class ReaderRepositoryImpl : public ReaderRepository {
 public:
-    static inline const QString progressKeyPrefix = QStringLiteral("reader_progress_");
-
     ReaderRepositoryImpl(std::shared_ptr<BookAssetDownloadService> downloads,
                          std::shared_ptr<CurrentSessionService> session,
                          std::shared_ptr<LocalStorageService> storage,
