@@ -37,6 +37,8 @@ class TestHomeViewGui : public QObject {
     QTemporaryDir m_supportDir;
     std::shared_ptr<InMemoryLocalStorageService> m_store;
     std::shared_ptr<FakeNetworkStatusSource> m_network;
+    std::shared_ptr<FixedReducedMotionSource> m_motion =
+        std::make_shared<FixedReducedMotionSource>(false);
     std::shared_ptr<bool> m_online = std::make_shared<bool>(true);
     std::unique_ptr<AppWindowFixture> m_app;
     AppRouter* m_router = nullptr;
@@ -124,7 +126,7 @@ private Q_SLOTS:
         options.reachabilityCheck = [online = m_online]() -> QCoro::Task<bool> {
             co_return *online;
         };
-        options.reducedMotion = std::make_shared<FixedReducedMotionSource>(false);
+        options.reducedMotion = m_motion;
         bool signedIn = false;
         m_app = std::make_unique<AppWindowFixture>(std::move(options), [&signedIn] {
             signedIn = LibraryScreen::signIn(UserRole::student, "mona.adel", "Mona@12345");
@@ -155,6 +157,20 @@ private Q_SLOTS:
         QVERIFY(!texts.contains(QStringLiteral("Recently downloaded")));
         QVERIFY(findItem(QStringLiteral("homeSyncBanner")) == nullptr);
         m_app->saveScreenshots(QStringLiteral("home"), SupportedLocale::en);
+    }
+
+    // With the system asking for less motion, the cards are there at once: the last one would
+    // otherwise wait for the three before it and then fade in.
+    void reducedMotionShowsTheCardsAtOnce() {
+        m_motion->set(true);
+        m_router->go(Routes::library);
+        QTRY_COMPARE(m_router->location(), QString(Routes::library));
+        openHome();
+        QQuickItem* card = nullptr;
+        QTRY_VERIFY((card = findItem(QStringLiteral("bookCard_4"))) != nullptr);
+        QCOMPARE(card->parentItem()->opacity(), 1.0);
+        QCOMPARE(card->parentItem()->x(), 0.0);
+        m_motion->set(false);
     }
 
     // Read a book to page 3 and come back: it is offered where the student stopped, and opens
