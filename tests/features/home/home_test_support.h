@@ -6,6 +6,7 @@
 #include "features/home/data/repositories/home_repository_impl.h"
 #include "features/library/domain/repositories/library_repository.h"
 #include "features/library/domain/usecases/library_usecases.h"
+#include "support/test_gate.h"
 
 #include <QCoro/QCoroSignal>
 #include <QHash>
@@ -64,7 +65,7 @@ public:
     QCoro::Task<ApiResult<QList<BookEntity>>> getBooks() override {
         ++loads;
         if (hold) {
-            co_await qCoro(&m_gate, &QObject::objectNameChanged);
+            co_await qCoro(&m_gate, &TestGate::opened);
         }
         co_return answer.value_or(ApiResult<QList<BookEntity>>::success({}));
     }
@@ -83,10 +84,10 @@ public:
     }
 
     // Lets every held load answer.
-    void release() { m_gate.setObjectName(m_gate.objectName() + QLatin1Char('+')); }
+    void release() { m_gate.open(); }
 
 private:
-    QObject m_gate;
+    TestGate m_gate;
 };
 
 // Installation times by book id; a book without one has none. With `hold`, every answer waits
@@ -95,16 +96,16 @@ struct InstallTimes {
     QHash<QString, QDateTime> times;
     QStringList asked;
     bool hold = false;
-    std::shared_ptr<QObject> gate = std::make_shared<QObject>();
+    std::shared_ptr<TestGate> gate = std::make_shared<TestGate>();
 
-    void release() { gate->setObjectName(gate->objectName() + QLatin1Char('+')); }
+    void release() { gate->open(); }
 
     HomeRepositoryImpl::InstalledAt lookup() {
         return [this](QString userId, QString bookId) -> QCoro::Task<std::optional<QDateTime>> {
             asked.append(userId + QLatin1Char('/') + bookId);
             if (hold) {
-                std::shared_ptr<QObject> waitFor = gate;
-                co_await qCoro(waitFor.get(), &QObject::objectNameChanged);
+                std::shared_ptr<TestGate> waitFor = gate;
+                co_await qCoro(waitFor.get(), &TestGate::opened);
             }
             const auto found = times.constFind(bookId);
             co_return found == times.constEnd() ? std::nullopt : std::optional<QDateTime>(*found);

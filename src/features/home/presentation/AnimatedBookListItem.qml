@@ -30,6 +30,15 @@ Item {
         delay.start()
     }
     onRevealChanged: root.start()
+    // Motion turned off while a reveal waits or runs: the card shows at once, never stays hidden.
+    onAnimateChanged: {
+        if (!root.animate) {
+            delay.stop()
+            slide.stop()
+            holder.opacity = 1
+            holder.x = 0
+        }
+    }
     Component.onCompleted: {
         if (!root.animate) {
             holder.opacity = 1
