@@ -107,7 +107,9 @@ ColumnLayout {
             iconSize: Theme.px(18)
             implicitWidth: Theme.px(32)
             implicitHeight: Theme.px(32)
-            tooltip: Texts.s.clearChoice
+            // Says which field it clears; several clear buttons sit on one screen.
+            tooltip: root.label !== "" ? Texts.s.clearNamedChoice.replace("{field}", () => root.label)
+                                       : Texts.s.clearChoice
             x: combo.mirrored ? Theme.spacing.sm + Theme.px(26)
                               : combo.width - width - Theme.spacing.sm - Theme.px(26)
             y: (combo.height - height) / 2

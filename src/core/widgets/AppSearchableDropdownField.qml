@@ -75,7 +75,10 @@ ColumnLayout {
         enabled: root.canOpen
         readonly property bool showsClear: root.clearable && root.hasChoice
         trailingIconName: showsClear ? "close" : "expand_more"
-        trailingTooltip: showsClear ? Texts.s.clearChoice : Texts.s.showOptions
+        // Says which field it clears; several clear buttons sit on one screen.
+        trailingTooltip: !showsClear ? Texts.s.showOptions
+            : root.label !== "" ? Texts.s.clearNamedChoice.replace("{field}", () => root.label)
+            : Texts.s.clearChoice
         onEdited: root.openList()
         onTrailingClicked: {
             if (input.showsClear) {
