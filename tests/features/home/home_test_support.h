@@ -6,6 +6,7 @@
 #include "features/home/data/repositories/home_repository_impl.h"
 #include "features/library/domain/repositories/library_repository.h"
 #include "features/library/domain/usecases/library_usecases.h"
+#include "support/download_update_data.h"
 #include "support/test_gate.h"
 
 #include <QCoro/QCoroSignal>
@@ -26,20 +27,6 @@ inline BookEntity book(const QString& id, double reading = 0.0,
     entity.progressPercent = reading;
     entity.downloadStatus = status;
     return entity;
-}
-
-inline BookDownloadUpdate update(const QString& id, BookDownloadPhase phase,
-                                 double progress = 0.5) {
-    BookDownloadUpdate u;
-    u.bookId = id;
-    u.userId = QStringLiteral("1");
-    u.phase = phase;
-    u.progress = progress;
-    u.stage = BookDownloadStage::extracting;
-    u.downloadedBytes = 300;
-    u.totalBytes = 1000;
-    u.contentUnavailable = phase == BookDownloadPhase::failed;
-    return u;
 }
 
 inline QStringList idsOf(const QList<BookEntity>& books) {

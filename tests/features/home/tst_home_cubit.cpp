@@ -78,13 +78,13 @@ private Q_SLOTS:
 
     void loadShowsLoadingThenTheOverviewWithRunningDownloads() {
         QCOMPARE(state().kind, HomeStatus::Kind::Initial);
-        m_library->active = {update("2", BookDownloadPhase::running, 0.25)};
+        m_library->active = {downloadUpdate("2", BookDownloadPhase::running, 0.25)};
         m_library->hold = true;
         m_library->answer = ApiResult<QList<BookEntity>>::success(m_books);
         auto loading = m_cubit->loadOverview();
         QCOMPARE(state().kind, HomeStatus::Kind::Loading);
         // Dropped: the overview does not exist yet; the active downloads stand in for it.
-        Q_EMIT m_library->downloadUpdated(update("3", BookDownloadPhase::running));
+        Q_EMIT m_library->downloadUpdated(downloadUpdate("3", BookDownloadPhase::running));
         m_library->release();
         runTask(std::move(loading));
         QCOMPARE(state().kind, HomeStatus::Kind::Success);
@@ -146,7 +146,7 @@ private Q_SLOTS:
         QCOMPARE(state().overview.continueReading->id, QStringLiteral("1"));
 
         // The shared list follows the update before the screens hear of it.
-        const BookDownloadUpdate change = update("2", BookDownloadPhase(phase));
+        const BookDownloadUpdate change = downloadUpdate("2", BookDownloadPhase(phase));
         m_library->shared = {m_books[0], reading.copyWith(downloadChangesFor(reading, change))};
         Q_EMIT m_library->downloadUpdated(change);
         QCOMPARE(int(shown("2").downloadStatus), status);
@@ -158,7 +158,7 @@ private Q_SLOTS:
     void updatesOfOtherBooksOrOutsideSuccessChangeNothing() {
         load();
         const HomeState before = state();
-        Q_EMIT m_library->downloadUpdated(update("42", BookDownloadPhase::running));
+        Q_EMIT m_library->downloadUpdated(downloadUpdate("42", BookDownloadPhase::running));
         QCOMPARE(state(), before);
         m_cubit->handleConnectivity(true);
         QCOMPARE(state(), before);
@@ -177,7 +177,7 @@ private Q_SLOTS:
             m_books[2].copyWith({.downloadStatus = BookDownloadStatus::downloaded});
         m_times.times = {{"3", QDateTime::currentDateTime()},
                          {"1", QDateTime::currentDateTime().addDays(-1)}};
-        Q_EMIT m_library->downloadUpdated(update("3", BookDownloadPhase::completed, 1.0));
+        Q_EMIT m_library->downloadUpdated(downloadUpdate("3", BookDownloadPhase::completed, 1.0));
         QTRY_COMPARE(idsOf(state().overview.recentlyDownloaded), QStringList({"3", "1"}));
         QCOMPARE(m_library->loads, loads);
         QVERIFY(!kinds.isEmpty());
@@ -191,7 +191,7 @@ private Q_SLOTS:
         m_times.hold = true;
         auto rebuilding = m_cubit->rebuildOverview();
         // The shared list was read before this update reached it.
-        Q_EMIT m_library->downloadUpdated(update("2", BookDownloadPhase::running, 0.6));
+        Q_EMIT m_library->downloadUpdated(downloadUpdate("2", BookDownloadPhase::running, 0.6));
         m_times.release();
         runTask(std::move(rebuilding));
         QCOMPARE(shown("2").downloadStatus, BookDownloadStatus::downloading);
@@ -214,7 +214,7 @@ private Q_SLOTS:
     void theDownloadingMarkNeverHidesADeliveredUpdate() {
         load();
         m_library->onStart = [this](const QString& id) {
-            Q_EMIT m_library->downloadUpdated(update(id, BookDownloadPhase::failed));
+            Q_EMIT m_library->downloadUpdated(downloadUpdate(id, BookDownloadPhase::failed));
         };
         m_cubit->downloadBook("3");
         QCOMPARE(shown("3").downloadStatus, BookDownloadStatus::failed);

@@ -4,6 +4,7 @@
 #include "features/library/presentation/cubit/access_code_cubit.h"
 #include "features/library/presentation/cubit/library_cubit.h"
 
+#include "support/download_update_data.h"
 #include "support/test_support.h"
 
 #include <QCoro/QCoroSignal>
@@ -75,19 +76,6 @@ public:
 Q_SIGNALS:
     void released();
 };
-
-BookDownloadUpdate update(const QString& id, BookDownloadPhase phase, double progress = 0.5) {
-    BookDownloadUpdate u;
-    u.bookId = id;
-    u.userId = QStringLiteral("1");
-    u.phase = phase;
-    u.progress = progress;
-    u.stage = BookDownloadStage::extracting;
-    u.downloadedBytes = 300;
-    u.totalBytes = 1000;
-    u.contentUnavailable = phase == BookDownloadPhase::failed;
-    return u;
-}
 
 } // namespace
 
@@ -226,9 +214,10 @@ private Q_SLOTS:
         QFETCH(bool, unavailable);
         loadOnline();
         if (installed) {
-            Q_EMIT m_repository->downloadUpdated(update("2", BookDownloadPhase::completed, 1.0));
+            Q_EMIT m_repository->downloadUpdated(
+                downloadUpdate("2", BookDownloadPhase::completed, 1.0));
         }
-        Q_EMIT m_repository->downloadUpdated(update("2", BookDownloadPhase(phase)));
+        Q_EMIT m_repository->downloadUpdated(downloadUpdate("2", BookDownloadPhase(phase)));
         const BookEntity changed = shown("2");
         QCOMPARE(int(changed.downloadStatus), status);
         QCOMPARE(changed.downloadProgress, progress);
@@ -245,12 +234,12 @@ private Q_SLOTS:
     void updatesForUnknownBooksChangeNothing() {
         loadOnline();
         const LibraryState before = state();
-        Q_EMIT m_repository->downloadUpdated(update("42", BookDownloadPhase::running));
+        Q_EMIT m_repository->downloadUpdated(downloadUpdate("42", BookDownloadPhase::running));
         QCOMPARE(state(), before);
     }
 
     void activeDownloadsAreReplayedAfterALoad() {
-        m_repository->active = {update("3", BookDownloadPhase::running, 0.25)};
+        m_repository->active = {downloadUpdate("3", BookDownloadPhase::running, 0.25)};
         loadOnline();
         QCOMPARE(shown("3").downloadStatus, BookDownloadStatus::downloading);
         QCOMPARE(shown("3").downloadProgress, 0.25);
@@ -267,7 +256,7 @@ private Q_SLOTS:
         // Retry starts whatever the status.
         m_cubit->retryDownload("1");
         QCOMPARE(m_repository->started.size(), 2);
-        Q_EMIT m_repository->downloadUpdated(update("1", BookDownloadPhase::completed));
+        Q_EMIT m_repository->downloadUpdated(downloadUpdate("1", BookDownloadPhase::completed));
         runTask(m_cubit->removeDownload("1"));
         QCOMPARE(m_repository->removed, QStringList({"1"}));
         QCOMPARE(shown("1").downloadStatus, BookDownloadStatus::notDownloaded);
@@ -294,7 +283,7 @@ private Q_SLOTS:
         loadOnline();
         m_cubit->close();
         const LibraryState before = state();
-        Q_EMIT m_repository->downloadUpdated(update("2", BookDownloadPhase::running));
+        Q_EMIT m_repository->downloadUpdated(downloadUpdate("2", BookDownloadPhase::running));
         QCOMPARE(state(), before);
     }
 
