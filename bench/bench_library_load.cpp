@@ -76,10 +76,10 @@ int main(int argc, char** argv) {
     session->setCurrentAccount(account);
     auto downloads =
         std::make_shared<BookAssetDownloadService>(HttpClients::bookDownload(), storage);
-    LibraryBookStore store;
+    auto store = std::make_shared<LibraryBookStore>();
     LibraryRepositoryImpl repository(
         std::make_shared<LibraryRemoteDatasource>(std::make_shared<PreparedApi>(text)),
-        std::make_shared<LibraryCacheDatasource>(storage), downloads, session, nullptr, &store);
+        std::make_shared<LibraryCacheDatasource>(storage), downloads, session, nullptr, store);
 
     constexpr int rounds = 10;
     double plain = 1e300;

@@ -1,3 +1,4 @@
+#include "core/build/build_info.h"
 #include "core/utils/semantic_version.h"
 #include "support/platform_server_fixture.h"
 
@@ -364,13 +365,14 @@ private slots:
                                                      {"body", "down"},
                                                      {"content_type", "text/plain"}}
                                       << 503 << QByteArray("down");
-        QTest::newRow("bare shape") << QJsonObject{{"type", "shape"}, {"variant", "bare"}} << 200
-                                    << QByteArray(R"({"app_version":")" TALLOWMERE_VERSION R"(")");
+        QTest::newRow("bare shape")
+            << QJsonObject{{"type", "shape"}, {"variant", "bare"}} << 200
+            << QByteArray(R"({"app_version":")") + BuildInfo::version() + R"(")";
         QTest::newRow("camel case shape")
             << QJsonObject{{"type", "shape"}, {"variant", "camel_case"}} << 200
-            << QByteArray(R"("appVersion":")" TALLOWMERE_VERSION R"(")");
+            << QByteArray(R"("appVersion":")") + BuildInfo::version() + R"(")";
         QTest::newRow("delay") << QJsonObject{{"type", "delay"}, {"ms", 20}} << 200
-                               << QByteArray(R"("app_version":")" TALLOWMERE_VERSION R"(")");
+                               << QByteArray(R"("app_version":")") + BuildInfo::version() + R"(")";
         QTest::newRow("html page")
             << QJsonObject{{"type", "html"}} << 200 << QByteArray("<!DOCTYPE html>");
     }
@@ -387,7 +389,7 @@ private slots:
                      .json()["data"]
                      .toObject()["app_version"]
                      .toString(),
-                 QStringLiteral(TALLOWMERE_VERSION));
+                 QString::fromUtf8(BuildInfo::version()));
     }
 
     // The client built beside the server sees its own version, so nothing prompts for an update
@@ -396,7 +398,7 @@ private slots:
         const auto published = [this] {
             return send("GET", QStringLiteral("/api/settings")).json()["data"].toObject();
         };
-        QCOMPARE(published()["app_version"].toString(), QStringLiteral(TALLOWMERE_VERSION));
+        QCOMPARE(published()["app_version"].toString(), QString::fromUtf8(BuildInfo::version()));
         QVERIFY(published()["download_link"].toString().startsWith(QStringLiteral("https://")));
 
         QVERIFY(m_server->setSettings({{"app_version", "9.1.0"}, {"download_link", QJsonValue()}}));
@@ -406,14 +408,14 @@ private slots:
                                    {{"type", "shape"}, {"variant", "camel_case"}, {"times", 1}}));
         QCOMPARE(published()["appVersion"].toString(), QStringLiteral("9.1.0"));
         QVERIFY(m_server->reset());
-        QCOMPARE(published()["app_version"].toString(), QStringLiteral(TALLOWMERE_VERSION));
+        QCOMPARE(published()["app_version"].toString(), QString::fromUtf8(BuildInfo::version()));
 
         PlatformServerFixture newer({QStringLiteral("--newer-version")});
         QVERIFY(newer.isRunning());
         m_base = newer.baseUrl();
         const QString newerVersion = published()["app_version"].toString();
         m_base = m_server->baseUrl();
-        QVERIFY2(SemanticVersion::isApiNewer(newerVersion, QStringLiteral(TALLOWMERE_VERSION)),
+        QVERIFY2(SemanticVersion::isApiNewer(newerVersion, QString::fromUtf8(BuildInfo::version())),
                  qPrintable(newerVersion));
     }
 

@@ -67,21 +67,26 @@ namespace {
 
 class LibraryReaderBookLookup : public ReaderBookLookup {
 public:
+    explicit LibraryReaderBookLookup(std::shared_ptr<LibraryBookStore> store)
+        : m_store(std::move(store)) {}
     [[nodiscard]] std::optional<BookEntity> find(const QString& bookId) const override {
-        return libraryBookStore().find(bookId);
+        return m_store->find(bookId);
     }
-    void replace(const BookEntity& book) override { libraryBookStore().replaceBook(book); }
+    void replace(const BookEntity& book) override { m_store->replaceBook(book); }
+
+private:
+    std::shared_ptr<LibraryBookStore> m_store;
 };
 
 // What sign-out and expiry ask of the download service and of the library's book store (which
 // joins here with the library).
-SessionCleanupHooks sessionCleanupHooks() {
+SessionCleanupHooks sessionCleanupHooks(ServiceRegistry& registry) {
     SessionCleanupHooks hooks;
-    hooks.pauseAllDownloads = []() -> QCoro::Task<> {
-        ServiceRegistry::instance().get<BookAssetDownloadService>()->pauseAll();
+    hooks.pauseAllDownloads = [&registry]() -> QCoro::Task<> {
+        registry.get<BookAssetDownloadService>()->pauseAll();
         co_return;
     };
-    hooks.clearLibraryBooks = [] { libraryBookStore().clear(); };
+    hooks.clearLibraryBooks = [&registry] { registry.get<LibraryBookStore>()->clear(); };
     return hooks;
 }
 
@@ -205,7 +210,7 @@ QCoro::Task<> setupServiceLocator(ServiceLocatorOptions options) {
     registry.registerLazySingleton<SessionExpiryCoordinator>([&registry] {
         return std::make_shared<SessionExpiryCoordinator>(
             registry.get<AuthLocalDatasource>(), registry.get<CurrentSessionService>(),
-            registry.get<LocalStorageService>(), sessionCleanupHooks());
+            registry.get<LocalStorageService>(), sessionCleanupHooks(registry));
     });
     registry.registerLazySingleton<SessionExpiryWatcher>([&registry] {
         return std::make_shared<SessionExpiryWatcher>(registry.get<AuthLocalDatasource>(),
@@ -243,7 +248,9 @@ QCoro::Task<> setupServiceLocator(ServiceLocatorOptions options) {
         auto store = registry.get<LocalStorageService>();
         return std::make_shared<LogoutUseCase>(
             registry.get<AuthRepository>(), registry.get<CurrentSessionService>(), store,
-            [store] { return clearNonNamespacedSessionState(store, sessionCleanupHooks()); });
+            [store, &registry] {
+                return clearNonNamespacedSessionState(store, sessionCleanupHooks(registry));
+            });
     });
     // One per sign-in screen, closed by it.
     registry.registerFactory<LoginCubit>([&registry] {
@@ -286,11 +293,13 @@ QCoro::Task<> setupServiceLocator(ServiceLocatorOptions options) {
         return std::make_shared<BookVersionUpdateCoordinator>(
             registry.get<BookAssetDownloadService>());
     });
+    registry.registerLazySingleton<LibraryBookStore>(
+        [] { return std::make_shared<LibraryBookStore>(); });
     registry.registerLazySingleton<LibraryRepository>([&registry] {
         return std::make_shared<LibraryRepositoryImpl>(
             registry.get<LibraryRemoteDatasource>(), registry.get<LibraryCacheDatasource>(),
             registry.get<BookAssetDownloadService>(), registry.get<CurrentSessionService>(),
-            registry.get<BookVersionUpdateCoordinator>());
+            registry.get<BookVersionUpdateCoordinator>(), registry.get<LibraryBookStore>());
     });
     registry.registerLazySingleton<GetLibraryBooksUseCase>([&registry] {
         return std::make_shared<GetLibraryBooksUseCase>(registry.get<LibraryRepository>());
@@ -330,8 +339,9 @@ QCoro::Task<> setupServiceLocator(ServiceLocatorOptions options) {
     });
 
     // The reader finds its book in the library's book list and puts reading progress back there.
-    registry.registerLazySingleton<ReaderBookLookup>(
-        [] { return std::make_shared<LibraryReaderBookLookup>(); });
+    registry.registerLazySingleton<ReaderBookLookup>([&registry] {
+        return std::make_shared<LibraryReaderBookLookup>(registry.get<LibraryBookStore>());
+    });
     registry.registerLazySingleton<ReaderRepository>([&registry] {
         return std::make_shared<ReaderRepositoryImpl>(
             registry.get<BookAssetDownloadService>(), registry.get<CurrentSessionService>(),

@@ -1,5 +1,7 @@
 #include "core/localization/app_localizations.h"
 
+#include "core/utils/log_categories.h"
+
 #include "core/localization/locale_formatting.h"
 
 #include <QDebug>
@@ -25,7 +27,7 @@ void reportMissing(const QString& localeName, const QString& key) {
         return;
     }
     reported.insert(id);
-    qWarning().noquote() << "[L10n] missing text" << key << "in" << localeName;
+    qCWarning(lcL10n).noquote() << "missing text" << key << "in" << localeName;
 }
 
 } // namespace
@@ -53,21 +55,21 @@ void AppLocalizations::load(const QString& folder) {
     for (const QString& name : files) {
         QFile file(folder + QLatin1Char('/') + name);
         if (!file.open(QIODevice::ReadOnly)) {
-            qWarning().noquote() << "[L10n] cannot read" << file.fileName();
+            qCWarning(lcL10n).noquote() << "cannot read" << file.fileName();
             continue;
         }
         QJsonParseError error{};
         const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
         if (error.error != QJsonParseError::NoError || !document.isObject()) {
-            qWarning().noquote() << "[L10n] not a JSON object:" << file.fileName()
-                                 << error.errorString();
+            qCWarning(lcL10n).noquote()
+                << "not a JSON object:" << file.fileName() << error.errorString();
             continue;
         }
         const QJsonObject object = document.object();
         for (auto it = object.begin(); it != object.end(); ++it) {
             if (contains(it.key())) {
-                qWarning().noquote()
-                    << "[L10n] text" << it.key() << "defined twice, kept the first";
+                qCWarning(lcL10n).noquote()
+                    << "text" << it.key() << "defined twice, kept the first";
                 continue;
             }
             if (it->isString()) {
@@ -80,7 +82,7 @@ void AppLocalizations::load(const QString& folder) {
                 }
                 m_plurals.insert(it.key(), forms);
             } else {
-                qWarning().noquote() << "[L10n] text" << it.key() << "is neither text nor plural";
+                qCWarning(lcL10n).noquote() << "text" << it.key() << "is neither text nor plural";
             }
         }
     }

@@ -1,5 +1,7 @@
 #include "core/localization/locale_formatting.h"
 
+#include "core/utils/log_categories.h"
+
 #include <unicode/decimfmt.h>
 #include <unicode/locid.h>
 #include <unicode/numfmt.h>
@@ -28,7 +30,7 @@ QString formatWithPattern(SupportedLocale locale, const char* pattern, double va
         icu::NumberFormat::createInstance(icuLocale(locale), status));
     auto* decimal = dynamic_cast<icu::DecimalFormat*>(format.get());
     if (U_FAILURE(status) || decimal == nullptr) {
-        qWarning() << "[LocaleFormatting] no decimal format for" << SupportedLocales::name(locale);
+        qCWarning(lcLocale) << "no decimal format for" << SupportedLocales::name(locale);
         return QString::number(value, 'f', 0);
     }
     decimal->applyPattern(icu::UnicodeString::fromUTF8(pattern), status);

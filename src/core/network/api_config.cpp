@@ -1,14 +1,11 @@
 #include "core/network/api_config.h"
 
+#include "core/build/build_info.h"
 #include "core/utils/app_logger.h"
 
 #include <QDebug>
 #include <QHostAddress>
 #include <QUrl>
-
-#ifndef TALLOWMERE_API_BASE_URL
-#define TALLOWMERE_API_BASE_URL ""
-#endif
 
 namespace {
 
@@ -27,7 +24,7 @@ bool isLoopbackHost(const QString& host) {
 } // namespace
 
 QString ApiConfig::baseUrl() {
-    static const QString value = validated(QStringLiteral(TALLOWMERE_API_BASE_URL));
+    static const QString value = validated(QString::fromUtf8(BuildInfo::apiBaseUrl()));
     return value;
 }
 

@@ -5,7 +5,8 @@
 // The API base URL of this build.
 class ApiConfig {
 public:
-    // TALLOWMERE_API_BASE_URL when it is usable, else empty ("not configured").
+    // The build's configured address (BuildInfo::apiBaseUrl) when it is usable, else empty ("not
+    // configured").
     [[nodiscard]] static QString baseUrl();
     // raw when it is an https address, or an http address of a loopback host (127.0.0.0/8, ::1,
     // localhost); otherwise empty, with a warning. Plain http elsewhere would expose the bearer

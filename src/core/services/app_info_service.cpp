@@ -1,7 +1,9 @@
 #include "core/services/app_info_service.h"
 
+#include "core/build/build_info.h"
+
 AppInfoService::AppInfoService()
-    : AppInfoService(QStringLiteral(TALLOWMERE_VERSION)) {}
+    : AppInfoService(QString::fromUtf8(BuildInfo::version())) {}
 
 AppInfoService::AppInfoService(QString installedVersion)
     : m_appName(QStringLiteral("Tallowmere Books"))

@@ -1,5 +1,7 @@
 #include "core/services/window_service.h"
 
+#include "core/utils/log_categories.h"
+
 #include "core/utils/external_url.h"
 
 #include <QDebug>
@@ -62,8 +64,8 @@ QMetaObject::Connection WindowService::watchFullScreen(QObject* context,
 QCoro::Task<> WindowService::openExternally(QString url, QString ownLocalFile) {
     const bool web = ExternalUrl::isValid(url);
     if (!web && !ExternalUrl::isOwnLocalFile(url, ownLocalFile)) {
-        qInfo().noquote() << QStringLiteral("[Reader] Not opening an unsupported address: ") +
-                                 ExternalUrl::loggable(url);
+        qCInfo(lcReader).noquote()
+            << QStringLiteral("Not opening an unsupported address: ") + ExternalUrl::loggable(url);
         co_return;
     }
     QDesktopServices::openUrl(QUrl(url.trimmed(), QUrl::StrictMode));

@@ -1,5 +1,7 @@
 #include "core/theme/kit_setup.h"
 
+#include "core/utils/log_categories.h"
+
 #include <QDebug>
 #include <QDir>
 #include <QFontDatabase>
@@ -9,12 +11,12 @@ QStringList KitSetup::loadFonts() {
     QStringList families;
     const QStringList files = QDir(folder).entryList({QStringLiteral("*.ttf")}, QDir::Files);
     if (files.isEmpty()) {
-        qWarning() << "[Kit] no bundled fonts found in" << folder;
+        qCWarning(lcKit) << "no bundled fonts found in" << folder;
     }
     for (const QString& file : files) {
         const int id = QFontDatabase::addApplicationFont(folder + QLatin1Char('/') + file);
         if (id < 0) {
-            qWarning() << "[Kit] cannot load font" << file;
+            qCWarning(lcKit) << "cannot load font" << file;
             continue;
         }
         for (const QString& family : QFontDatabase::applicationFontFamilies(id)) {

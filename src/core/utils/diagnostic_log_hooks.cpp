@@ -2,6 +2,7 @@
 
 #include "core/services/diagnostics/diagnostic_log_service.h"
 #include "core/utils/app_logger.h"
+#include "core/utils/log_categories.h"
 
 #include <QMutex>
 #include <QSysInfo>
@@ -57,7 +58,7 @@ void logMessage(QtMsgType type, const QMessageLogContext& context, const QString
         return;
     }
     if (auto service = currentService()) {
-        service->write(message, levelFor(type));
+        service->write(taggedLogLine(context.category, message), levelFor(type));
     }
 }
 

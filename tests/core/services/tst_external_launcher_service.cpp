@@ -1,3 +1,4 @@
+#include "core/build/build_info.h"
 #include "core/services/app_info_service.h"
 #include "core/services/external_launcher_service.h"
 #include "support/test_support.h"
@@ -53,7 +54,8 @@ private Q_SLOTS:
     }
 
     void installedVersionIsTheBuildsUnlessGiven() {
-        QCOMPARE(runTask(AppInfoService().installedVersion()), QStringLiteral(TALLOWMERE_VERSION));
+        QCOMPARE(runTask(AppInfoService().installedVersion()),
+                 QString::fromUtf8(BuildInfo::version()));
         QVERIFY(!AppInfoService().installedVersionNow().isEmpty());
         QCOMPARE(runTask(AppInfoService(QStringLiteral(" 2.0.1 ")).installedVersion()),
                  QStringLiteral("2.0.1"));

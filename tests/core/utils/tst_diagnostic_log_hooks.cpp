@@ -2,6 +2,7 @@
 #include "core/utils/app_logger.h"
 #include "core/utils/diagnostic_log_hooks.h"
 #include "core/utils/fire_and_forget.h"
+#include "core/utils/log_categories.h"
 
 #include "support/test_support.h"
 
@@ -80,9 +81,10 @@ private slots:
     }
 
     void qtMessagesReachTheLog() {
-        qDebug("[BookDownload] started %d", 7);
-        qInfo() << "[Reader] page" << 3;
-        qWarning("[LocalStorage] write failed");
+        // Each area's category is written with the area's tag.
+        qCDebug(lcDownloads, "started %d", 7);
+        qCInfo(lcReader) << "page" << 3;
+        qCWarning(lcStorage, "write failed");
         qCritical("qrc:/qt/qml/Main.qml:12: TypeError: x is undefined");
         const QStringList lines = entries(m_support).mid(1);
         QCOMPARE(lines,

@@ -1,3 +1,4 @@
+#include "core/build/build_info.h"
 #include "core/services/storage/in_memory_local_storage_service.h"
 #include "features/app_update/presentation/app_update_cubit.h"
 #include "features/auth/app_logger_capture.h"
@@ -106,7 +107,7 @@ private Q_SLOTS:
         QCOMPARE(prompt()->property("title").toString(), title);
         QCOMPARE(prompt()->property("variant").toString(), QStringLiteral("confirm"));
         const QString message = prompt()->property("message").toString();
-        QVERIFY2(message.contains(QStringLiteral(TALLOWMERE_VERSION)) &&
+        QVERIFY2(message.contains(QString::fromUtf8(BuildInfo::version())) &&
                      message.contains(QStringLiteral("9.0.0")),
                  qPrintable(message));
         if (language == QLatin1String("en")) {

@@ -8,7 +8,6 @@
 #include "core/services/motion/reduced_motion_source.h"
 #include "core/services/storage/in_memory_local_storage_service.h"
 #include "core/utils/app_paths.h"
-#include "features/library/data/datasources/library_book_store.h"
 #include "features/library/presentation/library_screen_support.h"
 #include "support/app_window_fixture.h"
 #include "support/gui_test_main.h"
@@ -138,10 +137,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(m_window));
     }
 
-    void cleanupTestCase() {
-        m_app.reset();
-        libraryBookStore().clear();
-    }
+    void cleanupTestCase() { m_app.reset(); }
 
     void showsTheOverview() {
         openHome();

@@ -2,7 +2,6 @@
 #include "core/router/routes.h"
 #include "core/services/storage/in_memory_local_storage_service.h"
 #include "core/utils/app_paths.h"
-#include "features/library/data/datasources/library_book_store.h"
 #include "features/library/presentation/library_screen_support.h"
 #include "features/reader/data/datasources/reading_position_keys.h"
 #include "support/app_window_fixture.h"
@@ -104,10 +103,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(m_window));
     }
 
-    void cleanupTestCase() {
-        m_app.reset();
-        libraryBookStore().clear();
-    }
+    void cleanupTestCase() { m_app.reset(); }
 
     void aReopenedBookReadsOnFromItsSavedPage() {
         m_router->go(Routes::library);

@@ -39,18 +39,16 @@ private Q_SLOTS:
         for (int i = 0; i < 100; ++i) {
             log.write(QStringLiteral("Console: "), QString::number(i));
         }
-        QCOMPARE(lines, (QStringList{QStringLiteral("[ReaderWebView] Console: 0"),
-                                     QStringLiteral("[ReaderWebView] Console: 1"),
-                                     QStringLiteral("[ReaderWebView] Console: 2")}));
+        QCOMPARE(lines, (QStringList{QStringLiteral("Console: 0"), QStringLiteral("Console: 1"),
+                                     QStringLiteral("Console: 2")}));
         now = 999;
         log.write(QStringLiteral("Console: "), QStringLiteral("still held"));
         QCOMPARE(lines.size(), 3);
         // Once the window has passed, the count of what was held back comes first.
         now = 1000;
         log.write(QStringLiteral("Console: "), QStringLiteral("again"));
-        QCOMPARE(lines.mid(3),
-                 (QStringList{QStringLiteral("[ReaderWebView] 98 page log lines were not written"),
-                              QStringLiteral("[ReaderWebView] Console: again")}));
+        QCOMPARE(lines.mid(3), (QStringList{QStringLiteral("98 page log lines were not written"),
+                                            QStringLiteral("Console: again")}));
     }
 
     // A page that keeps writing within the rate still cannot fill the log over a long read.

@@ -1,4 +1,5 @@
 #include "book_fixture.h"
+#include "core/utils/log_categories.h"
 
 #include "features/reader/presentation/web_engine_reader_web_view_controller.h"
 #include "support/gui_test_main.h"
@@ -42,7 +43,7 @@ QString capturedText() {
 void captureLog(QtMsgType, const QMessageLogContext& context, const QString& message) {
     const QMutexLocker locker(&capturedLogLock());
     capturedLog() << QString::fromLatin1(context.category ? context.category : "") +
-                         QLatin1Char('|') + message;
+                         QLatin1Char('|') + taggedLogLine(context.category, message);
 }
 } // namespace
 

@@ -1,5 +1,7 @@
 #include "core/services/connectivity/connectivity_service.h"
 
+#include "core/utils/log_categories.h"
+
 #include "core/services/connectivity/server_reachability_probe.h"
 #include "core/utils/exception_text.h"
 
@@ -155,7 +157,7 @@ QCoro::Task<> ConnectivityStream::recheck() {
         auto pending = ConnectivityDetail::isOnline(core);
         online = co_await pending;
     } catch (const std::exception& e) {
-        qDebug().noquote() << "[Connectivity] re-check failed:" << e.what();
+        qCDebug(lcConnectivity).noquote() << "re-check failed:" << e.what();
         co_return;
     }
     if (self && online) {

@@ -1,5 +1,7 @@
 #include "core/services/connectivity/network_status_source.h"
 
+#include "core/utils/log_categories.h"
+
 #include <QDebug>
 #include <QNetworkInformation>
 
@@ -14,8 +16,8 @@ QtNetworkStatusSource::QtNetworkStatusSource(QObject* parent)
         static bool logged = false;
         if (!logged) {
             logged = true;
-            qInfo().noquote() << "[Connectivity] no network status backend; treating the network "
-                                 "as connected";
+            qCInfo(lcConnectivity).noquote() << "no network status backend; treating the network "
+                                                "as connected";
         }
         return;
     }

@@ -1,5 +1,7 @@
 #include "core/services/downloads/book_archive_extractor.h"
 
+#include "core/utils/log_categories.h"
+
 #include "core/services/downloads/book_download_errors.h"
 #include "core/services/downloads/download_support.h"
 
@@ -79,8 +81,8 @@ Opened openArchive(const QString& packagePath) {
     if (archive) {
         return {std::move(archive), {}};
     }
-    qDebug().noquote() << "[BookArchive] streaming decode failed (" + streamError +
-                              ") — retrying in memory";
+    qCDebug(lcArchive).noquote() << "streaming decode failed (" + streamError +
+                                        ") — retrying in memory";
     QString memoryError;
     QByteArray bytes;
     QFile file(packagePath);
@@ -94,7 +96,7 @@ Opened openArchive(const QString& packagePath) {
         return {std::move(archive), std::move(bytes)};
     }
     const qint64 length = QFileInfo(packagePath).size();
-    qDebug().noquote() << "[BookArchive] in-memory decode also failed: " + memoryError;
+    qCDebug(lcArchive).noquote() << "in-memory decode also failed: " + memoryError;
     throw BookArchiveException(
         QStringLiteral("The downloaded book package is incomplete or corrupted."),
         QStringLiteral("zip=%1 bytes; stream=%2; memory=%3")
@@ -169,10 +171,10 @@ void writeReport(const QString& packagePath, const BookArchiveException& error) 
         if (!out.commit()) {
             throw FileSystemError(QStringLiteral("write report"), out.errorString());
         }
-        qDebug().noquote() << "[BookArchive] wrote report to " + reportPath;
+        qCDebug(lcArchive).noquote() << "wrote report to " + reportPath;
     } catch (const std::exception& e) {
-        qDebug().noquote() << "[BookArchive] could not write diagnostics report: " +
-                                  QString::fromUtf8(e.what());
+        qCDebug(lcArchive).noquote()
+            << "could not write diagnostics report: " + QString::fromUtf8(e.what());
     }
 }
 
@@ -207,9 +209,9 @@ void writeEntry(zip_t* archive, zip_uint64_t index, const QString& target, qint6
         inflatedTotal += n;
         if (written > declared || inflatedTotal > limits.maxTotalBytes) {
             out.close();
-            qDebug().noquote() << QStringLiteral("[BookArchive] over cap: entry inflates past "
-                                                 "its declared %1 bytes")
-                                      .arg(declared);
+            qCDebug(lcArchive).noquote() << QStringLiteral("over cap: entry inflates past "
+                                                           "its declared %1 bytes")
+                                                .arg(declared);
             throw BookArchiveException(
                 QStringLiteral("The book package is too large to unpack safely."),
                 QStringLiteral("entry inflates past its declared size"));
@@ -267,9 +269,9 @@ ExtractedBook unpack(const QString& targetDir, const QString& packagePath,
             count += 1;
             declaredTotal += static_cast<qint64>(stat.size);
             if (count > limits.maxFiles || declaredTotal > limits.maxTotalBytes) {
-                qDebug().noquote() << QStringLiteral("[BookArchive] over cap: %1 files / %2 bytes")
-                                          .arg(count)
-                                          .arg(declaredTotal);
+                qCDebug(lcArchive).noquote() << QStringLiteral("over cap: %1 files / %2 bytes")
+                                                    .arg(count)
+                                                    .arg(declaredTotal);
                 throw BookArchiveException(
                     QStringLiteral("The book package is too large to unpack safely."));
             }
@@ -285,8 +287,8 @@ ExtractedBook unpack(const QString& targetDir, const QString& packagePath,
     } catch (const BookArchiveException&) {
         throw;
     } catch (const FileSystemError& e) {
-        qDebug().noquote() << "[BookArchive] write failed on \"" + name + "\": " + e.message() +
-                                  " (" + e.osError() + ")";
+        qCDebug(lcArchive).noquote()
+            << "write failed on \"" + name + "\": " + e.message() + " (" + e.osError() + ")";
         const QString os = e.osError().toLower();
         if (os.contains(QLatin1String("space")) || os.contains(QLatin1String("enough"))) {
             throw BookArchiveException(
@@ -296,8 +298,8 @@ ExtractedBook unpack(const QString& targetDir, const QString& packagePath,
             QStringLiteral("Could not save a file from the book package (%1).").arg(name),
             e.osError());
     } catch (const std::exception& e) {
-        qDebug().noquote() << "[BookArchive] unpack error on \"" + name +
-                                  "\": " + QString::fromUtf8(e.what());
+        qCDebug(lcArchive).noquote()
+            << "unpack error on \"" + name + "\": " + QString::fromUtf8(e.what());
         throw BookArchiveException(
             QStringLiteral("The book package could not be unpacked (%1).").arg(name),
             QString::fromUtf8(e.what()));

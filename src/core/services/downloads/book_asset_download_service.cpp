@@ -1,5 +1,7 @@
 #include "core/services/downloads/book_asset_download_service.h"
 
+#include "core/utils/log_categories.h"
+
 #include "core/services/downloads/book_download_errors.h"
 #include "core/services/downloads/download_support.h"
 #include "core/utils/fire_and_forget.h"
@@ -68,7 +70,7 @@ std::optional<QString> header(const HttpResponseHead& head, const QByteArray& na
 }
 
 void log(const QString& line) {
-    qDebug().noquote() << line;
+    qCDebug(lcDownloads).noquote() << line;
 }
 
 bool isPackageStatus(int status) {
@@ -361,7 +363,7 @@ void BookAssetDownloadService::assertFileLooksLikeZip(const QString& path,
         }
     }
     const QString preview = QString::fromLatin1(kept).trimmed();
-    log(QStringLiteral("[BookDownload] package is not a zip. content-type=\"%1\" status=%2 "
+    log(QStringLiteral("package is not a zip. content-type=\"%1\" status=%2 "
                        "first-bytes=[%3] preview=\"%4\"")
             .arg(contentType)
             .arg(head.statusCode)
@@ -407,7 +409,7 @@ BookAssetDownloadService::transfer(std::shared_ptr<DownloadJob> job, QString url
     }
     const HttpResponseHead head = stream->head();
     const int status = head.statusCode;
-    log(QStringLiteral("[BookDownload] %1: HTTP %2 type=\"%3\" len=%4 range=\"%5\" (had %6 bytes "
+    log(QStringLiteral("%1: HTTP %2 type=\"%3\" len=%4 range=\"%5\" (had %6 bytes "
                        "locally)")
             .arg(bookId)
             .arg(status)
@@ -433,7 +435,7 @@ BookAssetDownloadService::transfer(std::shared_ptr<DownloadJob> job, QString url
         const auto start = contentRangeStart(head.headers.text("content-range"));
         if (start && *start != (resume ? local : 0)) {
             stream->cancel();
-            log(QStringLiteral("[BookDownload] %1: range starts at byte %2, not %3 — starting "
+            log(QStringLiteral("%1: range starts at byte %2, not %3 — starting "
                                "over")
                     .arg(bookId)
                     .arg(*start)
@@ -624,7 +626,7 @@ QCoro::Task<> BookAssetDownloadService::run(std::shared_ptr<DownloadJob> job, QS
                 std::rethrow_exception(attemptError);
             }
             resumptions += 1;
-            log(QStringLiteral("[BookDownload] %1: connection dropped after %2 bytes (%3) — "
+            log(QStringLiteral("%1: connection dropped after %2 bytes (%3) — "
                                "resuming (#%4)")
                     .arg(bookId)
                     .arg(job->downloadedBytes)
@@ -667,7 +669,7 @@ QCoro::Task<> BookAssetDownloadService::run(std::shared_ptr<DownloadJob> job, QS
             throw;
         }
         const bool incomplete = result.expected && onDisk < *result.expected;
-        log(QStringLiteral("[BookDownload] %1: %2 bytes on disk (expected %3), extracting…")
+        log(QStringLiteral("%1: %2 bytes on disk (expected %3), extracting…")
                 .arg(bookId)
                 .arg(onDisk)
                 .arg(result.expected ? QString::number(*result.expected)
@@ -708,7 +710,7 @@ QCoro::Task<> BookAssetDownloadService::run(std::shared_ptr<DownloadJob> job, QS
             co_return;
         }
         if (archiveError) {
-            log(QStringLiteral("[BookDownload] %1 extraction failed after %2ms: %3")
+            log(QStringLiteral("%1 extraction failed after %2ms: %3")
                     .arg(bookId)
                     .arg(elapsed.elapsed())
                     .arg(archiveError->text()));
@@ -727,7 +729,7 @@ QCoro::Task<> BookAssetDownloadService::run(std::shared_ptr<DownloadJob> job, QS
             throw *archiveError;
         }
         const QString bookFolder = BookInstallStore::bookFolder(userId, bookId);
-        log(QStringLiteral("[BookDownload] %1 extracted %2 files in %3ms, index=%4")
+        log(QStringLiteral("%1 extracted %2 files in %3ms, index=%4")
                 .arg(bookId)
                 .arg(extracted.files.size())
                 .arg(elapsed.elapsed())
@@ -741,7 +743,7 @@ QCoro::Task<> BookAssetDownloadService::run(std::shared_ptr<DownloadJob> job, QS
             co_return;
         }
 
-        log(QStringLiteral("[BookDownload] %1 promoting to %2").arg(bookId, bookFolder));
+        log(QStringLiteral("%1 promoting to %2").arg(bookId, bookFolder));
         auto promoting = promote(unpackFolder, bookFolder, bookId);
         co_await std::move(promoting);
         if (!self) {
@@ -753,7 +755,7 @@ QCoro::Task<> BookAssetDownloadService::run(std::shared_ptr<DownloadJob> job, QS
             removeJob(job);
             co_return;
         }
-        log(QStringLiteral("[BookDownload] %1 promoted, writing manifest").arg(bookId));
+        log(QStringLiteral("%1 promoted, writing manifest").arg(bookId));
 
         BookDownloadManifest manifest;
         manifest.files = extracted.files;
@@ -788,13 +790,13 @@ QCoro::Task<> BookAssetDownloadService::run(std::shared_ptr<DownloadJob> job, QS
     try {
         std::rethrow_exception(failure);
     } catch (const BookArchiveException& e) {
-        log(QStringLiteral("[BookDownload] %1 archive error: %2").arg(bookId, e.message()));
+        log(QStringLiteral("%1 archive error: %2").arg(bookId, e.message()));
         failJob(job, e.message());
     } catch (const BookAssetDownloadException& e) {
-        log(QStringLiteral("[BookDownload] %1 failed: %2").arg(bookId, e.message()));
+        log(QStringLiteral("%1 failed: %2").arg(bookId, e.message()));
         failJob(job, e.message());
     } catch (const FileSystemError& e) {
-        log(QStringLiteral("[BookDownload] %1 filesystem error: %2 (os: %3)")
+        log(QStringLiteral("%1 filesystem error: %2 (os: %3)")
                 .arg(bookId, e.message(), e.osError()));
         failJob(job, storageErrorMessage(e.osError()));
     } catch (const HttpError& e) {
@@ -807,11 +809,11 @@ QCoro::Task<> BookAssetDownloadService::run(std::shared_ptr<DownloadJob> job, QS
                 removeJob(job);
             }
         } else if (e.kind() == HttpErrorKind::receiveTimeout) {
-            log(QStringLiteral("[BookDownload] %1 stalled: no data received").arg(bookId));
+            log(QStringLiteral("%1 stalled: no data received").arg(bookId));
             failJob(job, connectionFailed);
         } else {
             const auto status = e.statusCode();
-            log(QStringLiteral("[BookDownload] %1 network error: %2 %3 (status %4)")
+            log(QStringLiteral("%1 network error: %2 %3 (status %4)")
                     .arg(bookId, httpErrorKindName(e.kind()), e.message(),
                          status ? QString::number(*status) : QStringLiteral("null")));
             if (status == 404) {
@@ -823,11 +825,10 @@ QCoro::Task<> BookAssetDownloadService::run(std::shared_ptr<DownloadJob> job, QS
     } catch (const InvalidIdentifierError&) {
         failJob(job, cannotDownload);
     } catch (const std::exception& e) {
-        log(QStringLiteral("[BookDownload] %1 unexpected error: %2")
-                .arg(bookId, QString::fromUtf8(e.what())));
+        log(QStringLiteral("%1 unexpected error: %2").arg(bookId, QString::fromUtf8(e.what())));
         failJob(job, connectionFailed);
     } catch (...) {
-        log(QStringLiteral("[BookDownload] %1 unexpected error: unknown").arg(bookId));
+        log(QStringLiteral("%1 unexpected error: unknown").arg(bookId));
         failJob(job, connectionFailed);
     }
 }
@@ -867,7 +868,7 @@ QCoro::Task<> BookAssetDownloadService::promote(QString unpacked, QString bookFo
     auto timers = m_timers;
     const QString aside = QFileInfo(bookFolder).absolutePath() + QStringLiteral("/.old-") + bookId;
     auto failPromote = [](const QString& error, const QString& os) {
-        log(QStringLiteral("[BookDownload] promote failed: %1 (%2)").arg(error, os));
+        log(QStringLiteral("promote failed: %1 (%2)").arg(error, os));
         throw BookAssetDownloadException(closeTheBook);
     };
     try {

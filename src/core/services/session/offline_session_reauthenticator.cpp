@@ -1,5 +1,7 @@
 #include "core/services/session/offline_session_reauthenticator.h"
 
+#include "core/utils/log_categories.h"
+
 #include "core/services/connectivity/connectivity_service.h"
 #include "core/services/current_session_service.h"
 #include "core/services/session/session_expiry_coordinator.h"
@@ -84,11 +86,11 @@ QCoro::Task<> OfflineSessionReauthenticator::signInAgain() {
     const auto& now = m_session->currentAccount();
     if (result.failureAs<SessionChangedFailure>() || !offlineAccount || !now ||
         now->id != offlineAccount->id) {
-        qInfo().noquote() << "[Session] re-authentication answered after the session ended";
+        qCInfo(lcSession).noquote() << "re-authentication answered after the session ended";
         co_return;
     }
     if (result.isSuccess()) {
-        qInfo().noquote() << "[Session] the offline session is online again";
+        qCInfo(lcSession).noquote() << "the offline session is online again";
         m_session->setCurrentAccount(result.data());
         co_return;
     }
@@ -99,5 +101,5 @@ QCoro::Task<> OfflineSessionReauthenticator::signInAgain() {
         co_await std::move(ending);
         co_return;
     }
-    qInfo().noquote() << "[Session] re-authentication postponed:" << result.failure().message();
+    qCInfo(lcSession).noquote() << "re-authentication postponed:" << result.failure().message();
 }

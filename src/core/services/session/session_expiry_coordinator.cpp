@@ -1,5 +1,7 @@
 #include "core/services/session/session_expiry_coordinator.h"
 
+#include "core/utils/log_categories.h"
+
 #include "core/services/current_session_service.h"
 #include "core/utils/app_logger.h"
 #include "core/utils/exception_text.h"
@@ -48,7 +50,7 @@ QCoro::Task<> SessionExpiryCoordinator::endSession() {
         co_return;
     }
     m_ending = true;
-    qInfo().noquote() << "[Session] the session has expired; signing out";
+    qCInfo(lcSession).noquote() << "the session has expired; signing out";
 
     // The in-memory session is forgotten before any store is touched, so a store that fails
     // still leaves the user signed out; the failure is logged and the ending goes on.

@@ -1,5 +1,7 @@
 #include "core/services/session/session_expiry_watcher.h"
 
+#include "core/utils/log_categories.h"
+
 #include "core/services/session/application_state_source.h"
 #include "core/services/session/session_expiry_coordinator.h"
 #include "core/utils/fire_and_forget.h"
@@ -38,7 +40,7 @@ QCoro::Task<> SessionExpiryWatcher::onApplicationStateChanged(Qt::ApplicationSta
     if (!m_local->hasSession() || !m_local->isPersistedSessionStale()) {
         co_return;
     }
-    qInfo().noquote() << "[Session] the remembered session ran out while the app was away";
+    qCInfo(lcSession).noquote() << "the remembered session ran out while the app was away";
     // The coordinator outlives this call even if the watcher does not.
     auto coordinator = m_coordinator;
     auto ending = coordinator->handleLocalExpiry();

@@ -1,5 +1,7 @@
 #include "core/services/storage/sqlite_local_storage_service.h"
 
+#include "core/utils/log_categories.h"
+
 #include "core/services/storage/in_memory_local_storage_service.h"
 #include "core/utils/app_paths.h"
 
@@ -123,7 +125,7 @@ private:
     bool execute(QSqlQuery& query) {
         const bool ok = query.exec();
         if (!ok) {
-            qWarning().noquote() << "[LocalStorage] write failed:" << query.lastError().text();
+            qCWarning(lcStorage).noquote() << "write failed:" << query.lastError().text();
         }
         query.finish();
         return ok;
@@ -179,8 +181,8 @@ QString nextConnectionName() {
 }
 
 std::shared_ptr<LocalStorageService> inMemoryFallback(const QString& path, const QString& reason) {
-    qWarning().noquote() << "[LocalStorage] cannot open" << path << "-" << reason
-                         << "- values are kept in memory for this run";
+    qCWarning(lcStorage).noquote()
+        << "cannot open" << path << "-" << reason << "- values are kept in memory for this run";
     return std::make_shared<InMemoryLocalStorageService>(QHash<QString, QString>{}, false);
 }
 

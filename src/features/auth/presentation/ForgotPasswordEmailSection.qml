@@ -12,7 +12,7 @@ ColumnLayout {
     signal sendRequested(string email)
     signal returnToLogin()
 
-    readonly property bool busy: root.resetState.status === "submitting"
+    readonly property bool busy: root.resetState.status === PasswordReset.Submitting
     readonly property bool canSend: emailField.text.trim().indexOf("@") >= 0
 
     function send() {

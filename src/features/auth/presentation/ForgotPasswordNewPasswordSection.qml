@@ -10,7 +10,7 @@ ColumnLayout {
     required property var resetState
     signal resetRequested(string confirmation, string password)
 
-    readonly property bool busy: root.resetState.status === "submitting"
+    readonly property bool busy: root.resetState.status === PasswordReset.Submitting
     readonly property bool canReset: passwordField.text.length >= 8
                                      && confirmField.text === passwordField.text
 

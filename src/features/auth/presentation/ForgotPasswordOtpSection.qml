@@ -12,6 +12,6 @@ OtpVerificationForm {
 
     title: Texts.s.resetOtpTitle
     message: Texts.s.resetCodeSentTo.replace("{email}", root.resetState.email)
-    isBusy: root.resetState.status === "submitting"
+    isBusy: root.resetState.status === PasswordReset.Submitting
     hasResend: false
 }

@@ -17,7 +17,7 @@ Item {
                                                                               : "student"
     property var ownedCubit: null
     readonly property var reset: root.ownedCubit ? root.ownedCubit.state : null
-    readonly property string step: root.reset ? root.reset.step : "email"
+    readonly property int step: root.reset ? root.reset.step : PasswordReset.Email
 
     Component.onCompleted: root.ownedCubit = AccountFlowCubits.createPasswordResetCubit(root)
     Component.onDestruction: {
@@ -33,7 +33,7 @@ Item {
             AppRouter.go("/login?role=" + root.role)
     }
     function goBack() {
-        if (root.step === "email")
+        if (root.step === PasswordReset.Email)
             root.returnToLogin()
         else
             root.ownedCubit.back()
@@ -43,12 +43,12 @@ Item {
             Toasts.showSuccess(s.notice)
         else if (s.resetCodeSent)
             Toasts.showSuccess(Texts.t("resetCodeSentTo").replace("{email}", s.email))
-        if (s.status === "error") {
+        if (s.status === PasswordReset.Error) {
             Toasts.showError(s.errorMessage !== ""
                              ? s.errorMessage
                              : Texts.errorStateText(s.errorKind < 0 ? 4 : s.errorKind, ""))
         }
-        if (s.status === "completed") {
+        if (s.status === PasswordReset.Completed) {
             Toasts.showSuccess(Texts.t("resetCompleted"))
             AppRouter.go("/login?role=" + root.role)
         }
@@ -82,8 +82,8 @@ Item {
             Loader {
                 Layout.fillWidth: true
                 active: root.reset !== null
-                sourceComponent: root.step === "otp" ? otpSection
-                               : root.step === "newPassword" ? newPasswordSection : emailSection
+                sourceComponent: root.step === PasswordReset.Otp ? otpSection
+                               : root.step === PasswordReset.NewPassword ? newPasswordSection : emailSection
             }
         }
     }

@@ -13,7 +13,7 @@ ColumnLayout {
     property string label
     property string hint
     // { status, items: [{ value, label }], errorMessage }, as LocationsState gives it.
-    property var level: ({ status: "initial", items: [], errorMessage: "" })
+    property var level: ({ status: LocationStatus.Initial, items: [], errorMessage: "" })
     property var selectedId: null
     property bool fieldEnabled: true
     property bool searchable: false
@@ -21,23 +21,23 @@ ColumnLayout {
     signal retryRequested()
 
     readonly property var items: root.level && root.level.items ? root.level.items : []
-    readonly property string status: root.level ? root.level.status : "initial"
-    readonly property bool canOpen: root.fieldEnabled && root.status !== "loading"
+    readonly property int status: root.level ? root.level.status : LocationStatus.Initial
+    readonly property bool canOpen: root.fieldEnabled && root.status !== LocationStatus.Loading
                                     && root.items.length > 0
-    readonly property string shownHint: root.fieldEnabled && root.status === "loading"
+    readonly property string shownHint: root.fieldEnabled && root.status === LocationStatus.Loading
                                         ? Texts.s.locationsLoading : root.hint
     readonly property string errorText: {
         if (!root.fieldEnabled)
             return ""
-        if (root.status === "error") {
+        if (root.status === LocationStatus.Error) {
             const message = root.level.errorMessage || ""
             return message.trim() !== "" ? message : Texts.s.locationsLoadFailed
         }
-        return root.status === "empty" ? Texts.s.locationsEmpty : ""
+        return root.status === LocationStatus.Empty ? Texts.s.locationsEmpty : ""
     }
     // Shown only while the level holds the chosen option.
     readonly property var shownValue: root.optionOf(root.selectedId) ? root.selectedId : undefined
-    readonly property bool showsRetry: root.fieldEnabled && root.status === "error"
+    readonly property bool showsRetry: root.fieldEnabled && root.status === LocationStatus.Error
 
     function optionOf(id) {
         if (id === null || id === undefined)

@@ -17,7 +17,7 @@ Item {
                                                                               : "student"
     readonly property var cubit: host.cubit
     readonly property var loginState: host.cubit.state
-    readonly property string kind: root.loginState.kind
+    readonly property int kind: root.loginState.kind
 
     // Owns this screen's cubit and closes it when the screen goes away.
     LoginCubitHost {
@@ -29,19 +29,19 @@ Item {
         function onStateChanged() {
             const s = host.cubit.state
             switch (s.kind) {
-            case "success":
+            case LoginStatus.Success:
                 // Signed in even when this device could not keep everything; the user is told.
                 if (s.noticeKeys.length > 0)
                     Toasts.showInfo(s.noticeKeys.map(key => Texts.t(key)).join(" "))
                 AppRouter.go("/home")
                 break
-            case "offlineEnterCredentials":
+            case LoginStatus.OfflineEnterCredentials:
                 Toasts.showInfo(Texts.t("loginOfflineEnterCredentials"))
                 break
-            case "error":
+            case LoginStatus.Error:
                 Toasts.showError(Texts.t(s.reasonTextKey))
                 break
-            case "needsVerification":
+            case LoginStatus.NeedsVerification:
                 if (s.message !== "")
                     Toasts.showError(s.message)
                 else if (s.reasonTextKey !== "")
@@ -89,8 +89,8 @@ Item {
                 objectName: "loginFormCase"
                 Layout.fillWidth: true
                 spacing: Theme.spacing.lg
-                visible: root.kind !== "roleMismatch" && root.kind !== "needsVerification"
-                         && root.kind !== "offlineNoSession"
+                visible: root.kind !== LoginStatus.RoleMismatch && root.kind !== LoginStatus.NeedsVerification
+                         && root.kind !== LoginStatus.OfflineNoSession
 
                 AuthFormHeader {
                     Layout.fillWidth: true
@@ -104,7 +104,7 @@ Item {
                     id: loginForm
                     Layout.fillWidth: true
                     role: root.role
-                    loading: root.kind === "loading"
+                    loading: root.kind === LoginStatus.Loading
                     onSubmitted: (identifier, password, rememberMe) =>
                                  host.cubit.signIn(root.role, identifier, password, rememberMe)
                     onForgotPasswordRequested: AppRouter.push("/forgot-password?role=" + root.role)
@@ -135,7 +135,7 @@ Item {
 
             RoleMismatchNotice {
                 Layout.fillWidth: true
-                visible: root.kind === "roleMismatch"
+                visible: root.kind === LoginStatus.RoleMismatch
                 actualRole: root.loginState.actualRole
                 onGoToActualRole: AppRouter.go("/login?role=" + root.loginState.actualRole)
                 onUseDifferentAccount: host.cubit.backToForm()
@@ -144,7 +144,7 @@ Item {
             // An account that signed in with its user name: the code needs its e-mail first.
             Loader {
                 Layout.fillWidth: true
-                active: root.kind === "needsVerification" && root.loginState.emailRequired
+                active: root.kind === LoginStatus.NeedsVerification && root.loginState.emailRequired
                 visible: active
                 sourceComponent: VerificationEmailSection {
                     onSubmitted: email => host.cubit.sendCodeTo(email)
@@ -155,7 +155,7 @@ Item {
             Loader {
                 id: otpLoader
                 Layout.fillWidth: true
-                active: root.kind === "needsVerification" && !root.loginState.emailRequired
+                active: root.kind === LoginStatus.NeedsVerification && !root.loginState.emailRequired
                 visible: active
                 sourceComponent: OtpVerificationForm {
                     title: Texts.s.verifyAccountTitle
@@ -170,7 +170,7 @@ Item {
 
             OfflineLoginPanel {
                 Layout.fillWidth: true
-                visible: root.kind === "offlineNoSession"
+                visible: root.kind === LoginStatus.OfflineNoSession
                 onContinueOffline: host.cubit.continueOffline()
                 onBack: AppRouter.go("/welcome")
             }

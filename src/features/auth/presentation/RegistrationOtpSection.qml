@@ -23,7 +23,7 @@ ColumnLayout {
         Layout.fillWidth: true
         title: Texts.s.registrationOtpTitle
         message: Texts.s.registrationOtpMessage.replace("{email}", root.registrationState.email)
-        isBusy: root.registrationState.status === "submitting"
+        isBusy: root.registrationState.status === RegistrationFlow.Submitting
         hasResend: true
         startWithCooldown: true
         onSubmitted: code => root.codeSubmitted(code)

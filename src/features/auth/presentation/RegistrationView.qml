@@ -20,7 +20,7 @@ Item {
     readonly property var wizard: root.ownedCubit ? root.ownedCubit.state : null
     readonly property bool mismatch: root.wizard !== null && root.wizard.roleMismatchActual !== ""
     readonly property bool codeStage: root.wizard !== null
-                                      && root.wizard.stage === "otpVerification"
+                                      && root.wizard.stage === RegistrationFlow.OtpVerification
     // What the listener last reacted to: it acts only when one of these changed.
     property string lastSignal: ""
 
@@ -38,7 +38,7 @@ Item {
             root.cubit.previousStep()
     }
     function forward() {
-        if (!root.wizard.canContinue || root.wizard.status === "submitting")
+        if (!root.wizard.canContinue || root.wizard.status === RegistrationFlow.Submitting)
             return
         if (root.wizard.step < 5)
             root.cubit.nextStep()
@@ -51,11 +51,11 @@ Item {
         if (signal === root.lastSignal)
             return
         root.lastSignal = signal
-        if (s.status === "success") {
+        if (s.status === RegistrationFlow.Success) {
             AppRouter.go("/register/success")
             return
         }
-        if (s.status === "error" && s.roleMismatchActual === "") {
+        if (s.status === RegistrationFlow.Error && s.roleMismatchActual === "") {
             if (s.errorReasonTextKey !== "")
                 Toasts.showError(Texts.t(s.errorReasonTextKey))
             else if (s.errorMessage !== "")
@@ -134,7 +134,7 @@ Item {
                     Layout.fillWidth: true
                     step: root.wizard ? root.wizard.step : 1
                     canContinue: root.wizard ? root.wizard.canContinue : false
-                    busy: root.wizard ? root.wizard.status === "submitting" : false
+                    busy: root.wizard ? root.wizard.status === RegistrationFlow.Submitting : false
                     onBackRequested: root.cubit.previousStep()
                     onForwardRequested: root.forward()
                 }

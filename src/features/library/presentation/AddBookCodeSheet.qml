@@ -37,7 +37,7 @@ AppBottomSheet {
         target: root.cubit
         function onStateChanged() {
             const state = root.cubit.state
-            if (state.kind !== 2 /* success */)
+            if (state.kind !== AccessCodeStatus.Success)
                 return
             const title = Texts.locale === "ar" ? state.bookTitleAr : state.bookTitleEn
             const message = state.hasBook
@@ -72,7 +72,7 @@ AppBottomSheet {
             hint: Texts.s.accessCodeHint
             leadingIconName: "key"
             onAccepted: root.submit()
-            errorText: root.cubit && root.cubit.state.kind === 3 /* error */
+            errorText: root.cubit && root.cubit.state.kind === AccessCodeStatus.Error
                 ? Texts.current.errorStateText(root.cubit.state.errorKind,
                                                root.cubit.state.errorMessage)
                 : ""
@@ -82,7 +82,7 @@ AppBottomSheet {
             Layout.fillWidth: true
             text: Texts.s.accessCodeUnlock
             hasAction: codeField.text.trim().length > 0
-            loading: root.cubit !== null && root.cubit.state.kind === 1 /* submitting */
+            loading: root.cubit !== null && root.cubit.state.kind === AccessCodeStatus.Submitting
             onClicked: root.submit()
         }
     }

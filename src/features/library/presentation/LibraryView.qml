@@ -19,7 +19,6 @@ Item {
     // The screen's own state holder, closed with it.
     readonly property var cubit: LibraryCubitFactory.createLibraryCubit(root)
     readonly property var state: root.cubit.state
-    // LibraryState kinds: 0 initial, 1 loading, 2 success, 3 empty, 4 error.
     readonly property int kind: root.state.kind
 
     Component.onCompleted: {
@@ -106,7 +105,7 @@ Item {
         objectName: "libraryError"
         anchors.centerIn: parent
         width: Math.min(parent.width - 2 * Theme.spacing.xxl, Theme.px(520))
-        visible: root.kind === 4
+        visible: root.kind === LibraryStatus.Error
         message: Texts.current.errorStateText(root.state.errorKind, root.state.errorMessage)
         hasRetry: true
         onRetryRequested: root.cubit.startLoad()
@@ -115,7 +114,7 @@ Item {
         objectName: "libraryEmpty"
         anchors.centerIn: parent
         width: Math.min(parent.width - 2 * Theme.spacing.xxl, Theme.px(520))
-        visible: root.kind === 3
+        visible: root.kind === LibraryStatus.Empty
         iconName: "menu_book"
         title: Texts.s.libraryEmptyTitle
         message: Texts.s.libraryEmptyMessage
@@ -138,7 +137,7 @@ Item {
     // The loading skeleton: the page's shape with placeholder content, which takes no input.
     Item {
         anchors.fill: parent
-        visible: root.kind < 2
+        visible: (root.kind === LibraryStatus.Initial || root.kind === LibraryStatus.Loading)
         clip: true
 
         AppSkeletonizer {
@@ -148,7 +147,7 @@ Item {
             y: Theme.spacing.xxl
             width: root.contentWidth
             height: skeletonContent.implicitHeight
-            active: root.kind < 2
+            active: (root.kind === LibraryStatus.Initial || root.kind === LibraryStatus.Loading)
             label: Texts.s.libraryLoading
 
             ColumnLayout {
@@ -184,7 +183,7 @@ Item {
     // Wheel turns beside the centred grid scroll it too.
     MouseArea {
         anchors.fill: parent
-        visible: root.kind === 2
+        visible: root.kind === LibraryStatus.Success
         acceptedButtons: Qt.NoButton
         onWheel: (wheel) => grid.flick(0, wheel.angleDelta.y * 8)
     }
@@ -196,7 +195,7 @@ Item {
         x: (root.width - root.contentWidth) / 2
         width: root.columns * cellWidth
         height: parent.height
-        visible: root.kind === 2
+        visible: root.kind === LibraryStatus.Success
         model: root.cubit.visibleBooks
         topMargin: Theme.spacing.xxl
         bottomMargin: Theme.spacing.xxl

@@ -1,5 +1,7 @@
 #include "reader_cubit.h"
 
+#include "core/utils/log_categories.h"
+
 #include "core/services/connectivity/connectivity_service.h"
 #include "core/services/window_service.h"
 #include "features/reader/domain/repositories/reader_repository.h"
@@ -20,7 +22,7 @@
 namespace {
 
 void log(const QString& line) {
-    qInfo().noquote() << QStringLiteral("[Reader] ") + line;
+    qCInfo(lcReader).noquote() << line;
 }
 
 QString goToPageScript(int page) {

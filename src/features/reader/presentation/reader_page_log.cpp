@@ -1,5 +1,7 @@
 #include "reader_page_log.h"
 
+#include "core/utils/log_categories.h"
+
 #include <QDebug>
 #include <QElapsedTimer>
 
@@ -22,7 +24,8 @@ bool breaksOrControls(char16_t c) {
 ReaderPageLog::ReaderPageLog(Clock clock, Sink sink, int burst, qint64 windowMs,
                              qsizetype totalChars)
     : m_clock(clock ? std::move(clock) : Clock(steadyNow))
-    , m_sink(sink ? std::move(sink) : Sink([](const QString& line) { qInfo().noquote() << line; }))
+    , m_sink(sink ? std::move(sink)
+                  : Sink([](const QString& line) { qCInfo(lcReaderWebView).noquote() << line; }))
     , m_burst(burst)
     , m_windowMs(windowMs)
     , m_totalChars(totalChars) {}
@@ -62,8 +65,7 @@ void ReaderPageLog::write(const QString& prefix, const QString& pageText) {
     const qint64 now = m_clock();
     if (!m_started || now - m_windowStart >= m_windowMs) {
         if (m_dropped > 0) {
-            m_sink(QStringLiteral("[ReaderWebView] %1 page log lines were not written")
-                       .arg(m_dropped));
+            m_sink(QStringLiteral("%1 page log lines were not written").arg(m_dropped));
         }
         m_started = true;
         m_windowStart = now;
@@ -74,10 +76,10 @@ void ReaderPageLog::write(const QString& prefix, const QString& pageText) {
         ++m_dropped;
         return;
     }
-    const QString line = QStringLiteral("[ReaderWebView] ") + prefix + escaped(pageText);
+    const QString line = prefix + escaped(pageText);
     if (m_writtenChars + line.size() > m_totalChars) {
         m_exhausted = true;
-        m_sink(QStringLiteral("[ReaderWebView] the page wrote too much; its further log lines "
+        m_sink(QStringLiteral("the page wrote too much; its further log lines "
                               "are not written"));
         return;
     }

@@ -1,5 +1,7 @@
 #include "web_engine_reader_web_view_controller.h"
 
+#include "core/utils/log_categories.h"
+
 #include "reader_page_scripts.h"
 
 #include "core/utils/external_url.h"
@@ -62,7 +64,7 @@ QString consoleLevelName(int level) {
 }
 
 void log(const QString& line) {
-    qInfo().noquote() << QStringLiteral("[ReaderWebView] ") + line;
+    qCInfo(lcReaderWebView).noquote() << line;
 }
 
 QString helperProcessPath() {

@@ -3,6 +3,7 @@
 #include "core/services/downloads/book_download_errors.h"
 #include "core/services/storage/in_memory_local_storage_service.h"
 #include "core/utils/app_paths.h"
+#include "core/utils/log_categories.h"
 #include "support/platform_server_fixture.h"
 #include "support/test_support.h"
 #include "zip_builder.h"
@@ -26,8 +27,9 @@ QStringList g_log;
 QtMessageHandler g_previous = nullptr;
 
 void captureLog(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (message.startsWith("[BookDownload]") || message.startsWith("[BookArchive]")) {
-        g_log.append(message);
+    const QString line = taggedLogLine(context.category, message);
+    if (line.startsWith("[BookDownload]") || line.startsWith("[BookArchive]")) {
+        g_log.append(line);
     }
     if (g_previous) {
         g_previous(type, context, message);

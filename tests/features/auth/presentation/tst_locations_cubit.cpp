@@ -108,30 +108,30 @@ private Q_SLOTS:
 
     void levelsFollowTheirAnswers() {
         auto countries = m_cubit->loadCountries();
-        QCOMPARE(m_cubit->state().countries.status, LocationsStatus::loading);
+        QCOMPARE(m_cubit->state().countries.status, LocationsStatus::Loading);
         m_repository->answer("countries", {place(1, "Egypt")});
-        QTRY_COMPARE(m_cubit->state().countries.status, LocationsStatus::success);
+        QTRY_COMPARE(m_cubit->state().countries.status, LocationsStatus::Success);
         QCOMPARE(m_cubit->state().countries.items, QList<LocationEntity>{place(1, "Egypt")});
 
         auto cities = m_cubit->loadCities(1);
         m_repository->answer("cities:1", {});
-        QTRY_COMPARE(m_cubit->state().cities.status, LocationsStatus::empty);
+        QTRY_COMPARE(m_cubit->state().cities.status, LocationsStatus::Empty);
 
         auto zones = m_cubit->loadZones(7);
         m_repository->fail("zones:7", "down");
-        QTRY_COMPARE(m_cubit->state().zones.status, LocationsStatus::error);
+        QTRY_COMPARE(m_cubit->state().zones.status, LocationsStatus::Error);
         QCOMPARE(m_cubit->state().zones.errorMessage, QStringLiteral("down"));
         QVERIFY(m_cubit->state().zones.items.isEmpty());
         // Other levels keep what they had.
-        QCOMPARE(m_cubit->state().countries.status, LocationsStatus::success);
-        QCOMPARE(m_cubit->state().cities.status, LocationsStatus::empty);
+        QCOMPARE(m_cubit->state().countries.status, LocationsStatus::Success);
+        QCOMPARE(m_cubit->state().cities.status, LocationsStatus::Empty);
     }
 
     void choosingAnotherCountryDropsTheFirstCountrysCities() {
         auto a = m_cubit->loadCities(1);
         auto b = m_cubit->loadCities(2);
         m_repository->answer("cities:2", {place(20, "Riyadh")});
-        QTRY_COMPARE(m_cubit->state().cities.status, LocationsStatus::success);
+        QTRY_COMPARE(m_cubit->state().cities.status, LocationsStatus::Success);
         m_repository->answer("cities:1", {place(10, "Cairo")});
         settle();
         QCOMPARE(m_cubit->state().cities.items, QList<LocationEntity>{place(20, "Riyadh")});
@@ -141,23 +141,23 @@ private Q_SLOTS:
         auto zones = m_cubit->loadZones(3);
         auto schools = m_cubit->loadSchools(5);
         m_cubit->clearCities();
-        QCOMPARE(m_cubit->state().zones.status, LocationsStatus::initial);
-        QCOMPARE(m_cubit->state().schools.status, LocationsStatus::initial);
+        QCOMPARE(m_cubit->state().zones.status, LocationsStatus::Initial);
+        QCOMPARE(m_cubit->state().schools.status, LocationsStatus::Initial);
         m_repository->answer("zones:3", {place(3, "Dokki")});
         m_repository->answerSchools("schools:5", {school(4, "Dokki School", 5)});
         settle();
-        QCOMPARE(m_cubit->state().zones.status, LocationsStatus::initial);
-        QCOMPARE(m_cubit->state().schools.status, LocationsStatus::initial);
+        QCOMPARE(m_cubit->state().zones.status, LocationsStatus::Initial);
+        QCOMPARE(m_cubit->state().schools.status, LocationsStatus::Initial);
     }
 
     void loadingAParentResetsItsChildren() {
         auto zones = m_cubit->loadZones(3);
         m_repository->answer("zones:3", {place(3, "Dokki")});
-        QTRY_COMPARE(m_cubit->state().zones.status, LocationsStatus::success);
+        QTRY_COMPARE(m_cubit->state().zones.status, LocationsStatus::Success);
         auto cities = m_cubit->loadCities(1);
-        QCOMPARE(m_cubit->state().cities.status, LocationsStatus::loading);
-        QCOMPARE(m_cubit->state().zones.status, LocationsStatus::initial);
-        QCOMPARE(m_cubit->state().schools.status, LocationsStatus::initial);
+        QCOMPARE(m_cubit->state().cities.status, LocationsStatus::Loading);
+        QCOMPARE(m_cubit->state().zones.status, LocationsStatus::Initial);
+        QCOMPARE(m_cubit->state().schools.status, LocationsStatus::Initial);
         m_repository->answer("cities:1", {place(1, "Cairo")});
     }
 
@@ -167,7 +167,7 @@ private Q_SLOTS:
         m_repository->answer("countries", {place(1, "Egypt")});
         settle();
         // The first answer belongs to an overtaken load.
-        QCOMPARE(m_cubit->state().countries.status, LocationsStatus::loading);
+        QCOMPARE(m_cubit->state().countries.status, LocationsStatus::Loading);
         m_repository->answer("countries", {place(2, "Saudi Arabia")});
         QTRY_COMPARE(m_cubit->state().countries.items,
                      QList<LocationEntity>{place(2, "Saudi Arabia")});
@@ -182,7 +182,7 @@ private Q_SLOTS:
         m_repository->answer("zones:2", {place(3, "Dokki")});
         QTRY_COMPARE(m_repository->asked.size(), 4);
         m_repository->answerSchools("schools:3", {school(4, "Dokki School", 3)});
-        QTRY_COMPARE(m_cubit->state().schools.status, LocationsStatus::success);
+        QTRY_COMPARE(m_cubit->state().schools.status, LocationsStatus::Success);
         QCOMPARE(m_repository->asked,
                  (QStringList{"countries", "cities:1", "zones:2", "schools:3"}));
         QCOMPARE(m_cubit->state().cities.items, QList<LocationEntity>{place(2, "Giza")});
@@ -196,11 +196,11 @@ private Q_SLOTS:
         auto chosen = m_cubit->loadCities(9);
         m_repository->answer("countries", {place(1, "Egypt"), place(9, "Oman")});
         m_repository->answer("cities:9", {place(90, "Muscat")});
-        QTRY_COMPARE(m_cubit->state().cities.status, LocationsStatus::success);
+        QTRY_COMPARE(m_cubit->state().cities.status, LocationsStatus::Success);
         settle();
         QCOMPARE(m_repository->asked, (QStringList{"countries", "cities:9"}));
         QCOMPARE(m_cubit->state().cities.items, QList<LocationEntity>{place(90, "Muscat")});
-        QCOMPARE(m_cubit->state().countries.status, LocationsStatus::success);
+        QCOMPARE(m_cubit->state().countries.status, LocationsStatus::Success);
     }
 
     void initStopsWhenAParentIsClearedMidway() {
@@ -210,7 +210,7 @@ private Q_SLOTS:
         m_cubit->clearCities();
         m_repository->answer("cities:1", {place(2, "Giza")});
         settle();
-        QCOMPARE(m_cubit->state().cities.status, LocationsStatus::initial);
+        QCOMPARE(m_cubit->state().cities.status, LocationsStatus::Initial);
         QCOMPARE(m_repository->asked, (QStringList{"countries", "cities:1"}));
     }
 
@@ -222,7 +222,7 @@ private Q_SLOTS:
         m_repository->answer("cities:1", {place(1, "Cairo")});
         settle();
         QCOMPARE(changes, 0);
-        QCOMPARE(m_cubit->state().cities.status, LocationsStatus::loading);
+        QCOMPARE(m_cubit->state().cities.status, LocationsStatus::Loading);
         // Destroying it while a load waits is safe too.
         auto zones = m_cubit->loadZones(1);
         m_cubit.reset();

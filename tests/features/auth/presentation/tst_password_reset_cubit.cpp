@@ -69,18 +69,18 @@ private Q_SLOTS:
 
     void walksTheThreeSteps() {
         runTask(m_cubit->requestReset(QStringLiteral("  laila@x.io ")));
-        QCOMPARE(m_cubit->state().step, PasswordResetStep::otp);
+        QCOMPARE(m_cubit->state().step, PasswordResetStep::Otp);
         QCOMPARE(m_cubit->state().email, QStringLiteral("laila@x.io"));
         // The server said nothing itself: the screen shows its own "code sent" text.
         QVERIFY(m_cubit->state().resetCodeSent());
 
         // A code is text: its leading zero is kept.
         runTask(m_cubit->verifyOtp(QStringLiteral("012345 ")));
-        QCOMPARE(m_cubit->state().step, PasswordResetStep::newPassword);
-        QCOMPARE(m_cubit->state().status, PasswordResetStatus::editing);
+        QCOMPARE(m_cubit->state().step, PasswordResetStep::NewPassword);
+        QCOMPARE(m_cubit->state().status, PasswordResetStatus::Editing);
 
         runTask(m_cubit->setNewPassword(QStringLiteral("New@12345"), QStringLiteral("New@12345")));
-        QCOMPARE(m_cubit->state().status, PasswordResetStatus::completed);
+        QCOMPARE(m_cubit->state().status, PasswordResetStatus::Completed);
         QCOMPARE(m_repository->calls,
                  (QStringList{QStringLiteral("request laila@x.io"),
                               QStringLiteral("verify laila@x.io 012345"),
@@ -99,8 +99,8 @@ private Q_SLOTS:
         m_repository->answer = Answer::failure(Failure(
             QStringLiteral("The verification code is invalid."), FailureKind::badRequest, 422));
         runTask(m_cubit->verifyOtp(QStringLiteral("000000")));
-        QCOMPARE(m_cubit->state().step, PasswordResetStep::otp);
-        QCOMPARE(m_cubit->state().status, PasswordResetStatus::error);
+        QCOMPARE(m_cubit->state().step, PasswordResetStep::Otp);
+        QCOMPARE(m_cubit->state().status, PasswordResetStatus::Error);
         QCOMPARE(m_cubit->state().errorMessageText(),
                  QStringLiteral("The verification code is invalid."));
         QCOMPARE(m_cubit->state().errorKind, std::optional(FailureKind::badRequest));
@@ -108,26 +108,26 @@ private Q_SLOTS:
         // The next attempt clears the error.
         m_repository->answer.reset();
         runTask(m_cubit->verifyOtp(QStringLiteral("111111")));
-        QCOMPARE(m_cubit->state().step, PasswordResetStep::newPassword);
+        QCOMPARE(m_cubit->state().step, PasswordResetStep::NewPassword);
         QVERIFY(!m_cubit->state().errorMessage);
     }
 
     void oneRequestAtATimeAndBackWaitsForIt() {
         m_repository->holding = true;
         m_cubit->sendCode(QStringLiteral("laila@x.io"));
-        QCOMPARE(m_cubit->state().status, PasswordResetStatus::submitting);
+        QCOMPARE(m_cubit->state().status, PasswordResetStatus::Submitting);
         m_cubit->sendCode(QStringLiteral("other@x.io"));
         m_cubit->back();
         QCOMPARE(m_repository->calls, QStringList{QStringLiteral("request laila@x.io")});
-        QCOMPARE(m_cubit->state().status, PasswordResetStatus::submitting);
+        QCOMPARE(m_cubit->state().status, PasswordResetStatus::Submitting);
         release();
-        QTRY_COMPARE(m_cubit->state().step, PasswordResetStep::otp);
+        QTRY_COMPARE(m_cubit->state().step, PasswordResetStep::Otp);
 
         runTask(m_cubit->verifyOtp(QStringLiteral("123456")));
         m_cubit->back();
-        QCOMPARE(m_cubit->state().step, PasswordResetStep::otp);
+        QCOMPARE(m_cubit->state().step, PasswordResetStep::Otp);
         m_cubit->back();
-        QCOMPARE(m_cubit->state().step, PasswordResetStep::email);
+        QCOMPARE(m_cubit->state().step, PasswordResetStep::Email);
     }
 
     void aClosedScreenHearsNothingMore() {
@@ -139,7 +139,7 @@ private Q_SLOTS:
         release();
         QTest::qWait(20);
         QCOMPARE(changes.count(), 1);
-        QCOMPARE(m_cubit->state().step, PasswordResetStep::email);
+        QCOMPARE(m_cubit->state().step, PasswordResetStep::Email);
 
         // Destroyed while its request is on its way: the answer lands on nothing.
         init();

@@ -53,7 +53,7 @@ private:
     void submitted() {
         fill(complete());
         runTask(m_cubit->submit());
-        QCOMPARE(m_cubit->state().stage, RegistrationStage::otpVerification);
+        QCOMPARE(m_cubit->state().stage, RegistrationStage::OtpVerification);
     }
 
 private Q_SLOTS:
@@ -159,12 +159,12 @@ private Q_SLOTS:
         m_auth->gate = std::make_shared<Gate>();
         auto first = m_cubit->submit();
         auto second = m_cubit->submit();
-        QCOMPARE(m_cubit->state().status, RegistrationStatus::submitting);
+        QCOMPARE(m_cubit->state().status, RegistrationStatus::Submitting);
         m_auth->gate->open();
-        QTRY_COMPARE(m_cubit->state().stage, RegistrationStage::otpVerification);
+        QTRY_COMPARE(m_cubit->state().stage, RegistrationStage::OtpVerification);
         QCOMPARE(m_auth->registerCalls.size(), size_t(1));
         QCOMPARE(m_auth->registerCalls[0].accessCode, QStringLiteral("TMB-REG1-0001"));
-        QCOMPARE(m_cubit->state().status, RegistrationStatus::editing);
+        QCOMPARE(m_cubit->state().status, RegistrationStatus::Editing);
         QVERIFY(m_cubit->state().registrationSubmitted);
 
         // Submitting again only shows the code stage.
@@ -219,8 +219,8 @@ private Q_SLOTS:
         fill(complete());
         runTask(m_cubit->submit());
         const RegistrationState& state = m_cubit->state();
-        QCOMPARE(state.status, RegistrationStatus::error);
-        QCOMPARE(state.stage, RegistrationStage::form);
+        QCOMPARE(state.status, RegistrationStatus::Error);
+        QCOMPARE(state.stage, RegistrationStage::Form);
         QCOMPARE(state.errorMessageText(), message);
         QCOMPARE(state.errorReasonName(), reason);
         QCOMPARE(state.roleMismatchActualName(), actualRole);
@@ -230,7 +230,7 @@ private Q_SLOTS:
 
         // The next change clears the error.
         m_cubit->nextStep();
-        QCOMPARE(m_cubit->state().status, RegistrationStatus::editing);
+        QCOMPARE(m_cubit->state().status, RegistrationStatus::Editing);
         QVERIFY(!m_cubit->state().errorReason);
         QVERIFY(!m_cubit->state().roleMismatchActual);
     }
@@ -243,7 +243,7 @@ private Q_SLOTS:
         QCOMPARE(m_auth->verifyCalls.size(), size_t(1));
         QCOMPARE(m_auth->verifyCalls[0].second, QStringLiteral("012345"));
         QCOMPARE(m_auth->verifyCalls[0].first.email, QStringLiteral("laila@x.io"));
-        QCOMPARE(m_cubit->state().status, RegistrationStatus::success);
+        QCOMPARE(m_cubit->state().status, RegistrationStatus::Success);
         QCOMPARE(m_cubit->state().account, std::optional(teacher));
         QCOMPARE(m_session->currentAccount(), std::optional(teacher));
     }
@@ -253,8 +253,8 @@ private Q_SLOTS:
         m_auth->verifyResult = Result::failure(
             Failure(QStringLiteral("The code is invalid."), FailureKind::badRequest));
         runTask(m_cubit->verifyOtp(QStringLiteral("111111")));
-        QCOMPARE(m_cubit->state().status, RegistrationStatus::error);
-        QCOMPARE(m_cubit->state().stage, RegistrationStage::otpVerification);
+        QCOMPARE(m_cubit->state().status, RegistrationStatus::Error);
+        QCOMPARE(m_cubit->state().stage, RegistrationStage::OtpVerification);
         QCOMPARE(m_cubit->state().errorMessageText(), QStringLiteral("The code is invalid."));
         QVERIFY(!m_session->currentAccount());
     }
@@ -275,7 +275,7 @@ private Q_SLOTS:
         m_auth->resendResult = ApiResult<QString>::failure(
             Failure(QStringLiteral("Already verified."), FailureKind::badRequest));
         QVERIFY(!runTask(m_cubit->resendOtp()));
-        QCOMPARE(m_cubit->state().status, RegistrationStatus::error);
+        QCOMPARE(m_cubit->state().status, RegistrationStatus::Error);
         QVERIFY(!m_cubit->state().otpResent());
     }
 
@@ -283,13 +283,13 @@ private Q_SLOTS:
         submitted();
         m_auth->gate = std::make_shared<Gate>();
         auto resend = m_cubit->resendOtp();
-        QCOMPARE(m_cubit->state().status, RegistrationStatus::submitting);
+        QCOMPARE(m_cubit->state().status, RegistrationStatus::Submitting);
         runTask(m_cubit->verifyOtp(QStringLiteral("123456")));
         QVERIFY(!runTask(m_cubit->resendOtp()));
         QVERIFY(m_auth->verifyCalls.empty());
         QCOMPARE(m_auth->resendEmails.size(), 1);
         m_auth->gate->open();
-        QTRY_COMPARE(m_cubit->state().status, RegistrationStatus::editing);
+        QTRY_COMPARE(m_cubit->state().status, RegistrationStatus::Editing);
     }
 
     void nothingIsPublishedAfterClose() {
@@ -301,7 +301,7 @@ private Q_SLOTS:
         m_auth->gate->open();
         QTest::qWait(20);
         QCOMPARE(changes.size(), 0);
-        QCOMPARE(m_cubit->state().status, RegistrationStatus::submitting);
+        QCOMPARE(m_cubit->state().status, RegistrationStatus::Submitting);
     }
 };
 

@@ -3,6 +3,7 @@
 #include "core/services/downloads/book_asset_download_service.h"
 #include "core/services/storage/in_memory_local_storage_service.h"
 #include "core/utils/app_paths.h"
+#include "core/utils/log_categories.h"
 #include "features/library/data/datasources/library_book_store.h"
 #include "features/library/data/datasources/library_cache_datasource.h"
 #include "features/library/data/datasources/library_remote_datasource.h"
@@ -25,8 +26,9 @@ QStringList g_downloadLog;
 QtMessageHandler g_previousHandler = nullptr;
 
 void captureDownloadLog(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-    if (text.startsWith(QLatin1String("[BookDownload]"))) {
-        g_downloadLog.append(text);
+    const QString line = taggedLogLine(context.category, text);
+    if (line.startsWith(QLatin1String("[BookDownload]"))) {
+        g_downloadLog.append(line);
     }
     if (g_previousHandler) {
         g_previousHandler(type, context, text);
@@ -56,16 +58,16 @@ class TestLibraryRepository : public QObject {
     std::shared_ptr<LibraryCacheDatasource> m_cache;
     std::shared_ptr<BookVersionUpdateCoordinator> m_versions;
     std::unique_ptr<BookInstallStore> m_installs;
-    LibraryBookStore m_store;
+    std::shared_ptr<LibraryBookStore> m_store = std::make_shared<LibraryBookStore>();
     std::shared_ptr<LibraryRepositoryImpl> m_repository;
 
     std::shared_ptr<LibraryRepositoryImpl> makeRepository() {
         return std::make_shared<LibraryRepositoryImpl>(
             std::make_shared<LibraryRemoteDatasource>(m_api), m_cache, m_downloads, m_session,
-            m_versions, &m_store);
+            m_versions, m_store);
     }
     ApiResult<QList<BookEntity>> load() { return runTask(m_repository->getBooks()); }
-    BookEntity stored(const QString& id) { return m_store.find(id).value_or(BookEntity()); }
+    BookEntity stored(const QString& id) { return m_store->find(id).value_or(BookEntity()); }
 
 private Q_SLOTS:
     void initTestCase() {
@@ -97,7 +99,7 @@ private Q_SLOTS:
         m_cache = std::make_shared<LibraryCacheDatasource>(m_storage);
         m_versions = std::make_shared<BookVersionUpdateCoordinator>(m_downloads);
         m_installs = std::make_unique<BookInstallStore>(m_storage);
-        m_store.clear();
+        m_store->clear();
         m_repository = makeRepository();
     }
 
@@ -116,18 +118,18 @@ private Q_SLOTS:
                  qPrintable(result.isFailure() ? result.failure().message() : QString()));
         // Book 7 is inactive and left out; the server's order is kept.
         QCOMPARE(idsOf(result.data()), QStringList({"1", "2", "3", "4"}));
-        QCOMPARE(idsOf(m_store.books()), idsOf(result.data()));
+        QCOMPARE(idsOf(m_store->books()), idsOf(result.data()));
         QCOMPARE(result.data().first().title, QStringLiteral("The Nile Adventure"));
         QVERIFY(m_storage->getString(LibraryCacheDatasource::booksKey(mona)).has_value());
         QVERIFY(m_repository->lastSyncedAt().has_value());
         QVERIFY(qAbs(m_repository->lastSyncedAt()->secsTo(QDateTime::currentDateTime())) < 60);
 
         // The same user on a later offline start sees the cached list.
-        m_store.clear();
+        m_store->clear();
         m_api->offline = true;
         m_repository = makeRepository();
         QCOMPARE(idsOf(m_repository->peekCachedBooks()), QStringList({"1", "2", "3", "4"}));
-        m_store.clear();
+        m_store->clear();
         const auto offline = load();
         QVERIFY(offline.isSuccess());
         QCOMPARE(idsOf(offline.data()), QStringList({"1", "2", "3", "4"}));
@@ -137,7 +139,7 @@ private Q_SLOTS:
         UserAccountEntity omar;
         omar.id = QStringLiteral("2");
         m_session->setCurrentAccount(omar);
-        m_store.clear();
+        m_store->clear();
         QVERIFY(m_repository->peekCachedBooks().isEmpty());
     }
 
@@ -172,7 +174,7 @@ private Q_SLOTS:
         // Book 2's files go away while the device is offline.
         QVERIFY(QDir(BookInstallStore::bookFolder(mona, QStringLiteral("2"))).removeRecursively());
         m_api->offline = true;
-        m_store.clear();
+        m_store->clear();
         const auto offline = load();
         QVERIFY(offline.isSuccess());
         QCOMPARE(stored("1").downloadStatus, BookDownloadStatus::downloaded);
@@ -188,11 +190,11 @@ private Q_SLOTS:
         reading.downloadStatus = BookDownloadStatus::downloading;
         BookEntity gone;
         gone.id = QStringLiteral("99");
-        m_store.replaceLibraryBooks({gone, reading});
+        m_store->replaceLibraryBooks({gone, reading});
         installFakeBook(*m_installs, mona, QStringLiteral("99"), QStringLiteral("1"));
 
         QVERIFY(load().isSuccess());
-        QCOMPARE(idsOf(m_store.books()), QStringList({"1", "2", "3", "4"}));
+        QCOMPARE(idsOf(m_store->books()), QStringList({"1", "2", "3", "4"}));
         const BookEntity merged = stored("1");
         QCOMPARE(merged.title, QStringLiteral("The Nile Adventure"));
         QCOMPARE(merged.lastPageLabel, std::optional<QString>("Page 4"));
@@ -284,7 +286,7 @@ private Q_SLOTS:
         QTRY_COMPARE(stored("2").downloadStatus, BookDownloadStatus::notDownloaded);
         QVERIFY(!m_downloads->isDownloading(mona, QStringLiteral("2")));
 
-        m_store.clear();
+        m_store->clear();
         g_downloadLog.clear();
         QVERIFY(load().isSuccess());
         QTRY_VERIFY_WITH_TIMEOUT(updates.last().at(0).value<BookDownloadUpdate>().phase ==
@@ -303,7 +305,7 @@ private Q_SLOTS:
         auto first = m_repository->getBooks();
         QTRY_COMPARE(m_api->gets, 1);
 
-        m_store.clear(); // what sign-out does
+        m_store->clear(); // what sign-out does
         UserAccountEntity omar;
         omar.id = QStringLiteral("2");
         m_session->setCurrentAccount(omar);
@@ -314,7 +316,7 @@ private Q_SLOTS:
 
         const auto late = runTask(std::move(first));
         QVERIFY(late.isFailure());
-        QVERIFY(m_store.isEmpty());
+        QVERIFY(m_store->isEmpty());
         QVERIFY(!m_storage->getString(LibraryCacheDatasource::booksKey(omar.id)));
         QVERIFY(!m_storage->getString(LibraryCacheDatasource::booksKey(mona)));
     }
@@ -378,7 +380,7 @@ private Q_SLOTS:
         QVERIFY(book.has_value());
         QCOMPARE(book->id, QStringLiteral("5"));
         QCOMPARE(book->title, QStringLiteral("English Words Every Day"));
-        QVERIFY(idsOf(m_store.books()).contains(QStringLiteral("5")));
+        QVERIFY(idsOf(m_store->books()).contains(QStringLiteral("5")));
         const auto cached = m_cache->loadBooks(mona);
         QVERIFY(idsOf(cached).contains(QStringLiteral("5")));
     }
@@ -435,7 +437,12 @@ private Q_SLOTS:
         QTRY_COMPARE(cachedStatus(QStringLiteral("2")), BookDownloadStatus::downloaded);
         QCOMPARE(m_repository->lastSyncedAt(), syncedAt);
 
+        QCOMPARE(stored(QStringLiteral("2")).downloadStatus, BookDownloadStatus::downloaded);
+
+        // The shared list follows a removal as well as the cache.
         runTask(m_repository->removeDownload(QStringLiteral("2")));
+        QCOMPARE(stored(QStringLiteral("2")).downloadStatus, BookDownloadStatus::notDownloaded);
+        QCOMPARE(stored(QStringLiteral("2")).downloadProgress, 0.0);
         QTRY_COMPARE(cachedStatus(QStringLiteral("2")), BookDownloadStatus::notDownloaded);
         QCOMPARE(m_repository->lastSyncedAt(), syncedAt);
 
@@ -445,7 +452,7 @@ private Q_SLOTS:
         downloading.downloadStatus = BookDownloadStatus::downloading;
         books[2] = books[2].copyWith(downloading);
         runTask(m_cache->saveBooks(mona, books));
-        m_store.clear();
+        m_store->clear();
         QCOMPARE(m_repository->peekCachedBooks().at(2).downloadStatus,
                  BookDownloadStatus::notDownloaded);
     }

@@ -1,6 +1,5 @@
 #include "core/services/connectivity/connectivity_service.h"
 #include "core/services/connectivity/network_status_source.h"
-#include "features/library/data/datasources/library_book_store.h"
 #include "features/library/presentation/cubit/access_code_cubit.h"
 #include "features/library/presentation/cubit/library_cubit.h"
 
@@ -85,7 +84,6 @@ class TestLibraryCubits : public QObject {
     std::shared_ptr<FakeLibraryRepository> m_repository;
     std::shared_ptr<FakeNetworkStatusSource> m_network;
     std::shared_ptr<ConnectivityService> m_connectivity;
-    LibraryBookStore m_store;
     std::unique_ptr<LibraryCubit> m_cubit;
 
     const QList<BookEntity> m_books{book("1", "zebra", {"Grade 3", "Reading"}),
@@ -101,8 +99,7 @@ class TestLibraryCubits : public QObject {
                                    std::make_shared<GetLastSyncedAtUseCase>(m_repository),
                                    std::make_shared<GetLibraryBooksUseCase>(m_repository),
                                    std::make_shared<RemoveDownloadUseCase>(m_repository),
-                                   std::make_shared<WatchDownloadsUseCase>(m_repository)},
-            &m_store);
+                                   std::make_shared<WatchDownloadsUseCase>(m_repository)});
     }
     const LibraryState& state() const { return m_cubit->state(); }
     BookEntity shown(const QString& id) const {
@@ -116,7 +113,7 @@ class TestLibraryCubits : public QObject {
     void loadOnline() {
         m_repository->answer = ApiResult<QList<BookEntity>>::success(m_books);
         runTask(m_cubit->loadBooks());
-        QCOMPARE(state().kind, LibraryState::Success);
+        QCOMPARE(state().kind, LibraryState::Kind::Success);
     }
 
 private Q_SLOTS:
@@ -125,7 +122,6 @@ private Q_SLOTS:
         m_network = std::make_shared<FakeNetworkStatusSource>(QList<Kind>{Kind::wifi});
         m_connectivity = std::make_shared<ConnectivityService>(
             m_network, []() -> QCoro::Task<bool> { co_return false; });
-        m_store.replaceLibraryBooks(m_books);
         makeCubit();
     }
     void cleanup() { m_cubit.reset(); }
@@ -137,12 +133,12 @@ private Q_SLOTS:
             Failure(QStringLiteral("offline"), FailureKind::network));
         m_repository->syncedAt = QDateTime(QDate(2026, 1, 2), QTime(3, 4));
         auto loading = m_cubit->loadBooks();
-        QCOMPARE(state().kind, LibraryState::Success);
+        QCOMPARE(state().kind, LibraryState::Kind::Success);
         QCOMPARE(idsOf(state().visibleBooks), QStringList({"1", "2", "3"}));
         QCOMPARE(state().lastSyncedAt, m_repository->syncedAt);
         m_repository->release();
         runTask(std::move(loading));
-        QCOMPARE(state().kind, LibraryState::Success);
+        QCOMPARE(state().kind, LibraryState::Kind::Success);
         QCOMPARE(state().bookCount(), 3);
     }
 
@@ -150,12 +146,12 @@ private Q_SLOTS:
         m_repository->answer = ApiResult<QList<BookEntity>>::failure(
             Failure(QStringLiteral("No connection"), FailureKind::network));
         runTask(m_cubit->loadBooks());
-        QCOMPARE(state().kind, LibraryState::Error);
+        QCOMPARE(state().kind, LibraryState::Kind::Error);
         QCOMPARE(state().errorMessage, QStringLiteral("No connection"));
         QCOMPARE(state().errorFailureKind, FailureKind::network);
         m_repository->answer = ApiResult<QList<BookEntity>>::success({});
         runTask(m_cubit->loadBooks());
-        QCOMPARE(state().kind, LibraryState::Empty);
+        QCOMPARE(state().kind, LibraryState::Kind::Empty);
     }
 
     void filtersAndSort() {
@@ -182,7 +178,7 @@ private Q_SLOTS:
         QCOMPARE(state().filters, LibraryFilters());
     }
 
-    void downloadUpdatesAreFoldedIntoTheBooksAndTheStore_data() {
+    void downloadUpdatesAreFoldedIntoTheBooks_data() {
         QTest::addColumn<bool>("installed"); // the book had a finished download before
         QTest::addColumn<int>("phase");
         QTest::addColumn<int>("status");
@@ -206,7 +202,7 @@ private Q_SLOTS:
         QTest::newRow("new version failed") << true << int(BookDownloadPhase::failed)
                                             << int(BookDownloadStatus::downloaded) << 1.0 << false;
     }
-    void downloadUpdatesAreFoldedIntoTheBooksAndTheStore() {
+    void downloadUpdatesAreFoldedIntoTheBooks() {
         QFETCH(bool, installed);
         QFETCH(int, phase);
         QFETCH(int, status);
@@ -228,7 +224,6 @@ private Q_SLOTS:
             QCOMPARE(changed.downloadStage, BookDownloadStage::extracting);
             QCOMPARE(changed.totalBytes, qint64(1000));
         }
-        QCOMPARE(m_store.find("2").value(), changed);
     }
 
     void updatesForUnknownBooksChangeNothing() {
@@ -292,12 +287,12 @@ private Q_SLOTS:
         m_repository->redeemed = book("5", "English Words Every Day");
         auto first = cubit.redeem(QStringLiteral("TMB-ENGL-5555"));
         auto second = cubit.redeem(QStringLiteral("TMB-ENGL-5555"));
-        QCOMPARE(cubit.state().kind, AccessCodeState::Submitting);
+        QCOMPARE(cubit.state().kind, AccessCodeState::Kind::Submitting);
         runTask(std::move(second));
         m_repository->release();
         runTask(std::move(first));
         QCOMPARE(m_repository->redemptions, 1);
-        QCOMPARE(cubit.state().kind, AccessCodeState::Success);
+        QCOMPARE(cubit.state().kind, AccessCodeState::Kind::Success);
         QCOMPARE(cubit.state().bookTitleEn(), QStringLiteral("English Words Every Day"));
     }
 
@@ -308,7 +303,7 @@ private Q_SLOTS:
         auto refused = cubit.redeem(QStringLiteral("nope"));
         m_repository->release();
         runTask(std::move(refused));
-        QCOMPARE(cubit.state().kind, AccessCodeState::Error);
+        QCOMPARE(cubit.state().kind, AccessCodeState::Kind::Error);
         QCOMPARE(cubit.state().errorMessage, QStringLiteral("Invalid access code."));
         QCOMPARE(cubit.state().errorFailureKind, FailureKind::badRequest);
 
@@ -318,7 +313,7 @@ private Q_SLOTS:
         auto added = cubit.redeem(QStringLiteral("TMB-SCIE-6666"));
         m_repository->release();
         runTask(std::move(added));
-        QCOMPARE(cubit.state().kind, AccessCodeState::Success);
+        QCOMPARE(cubit.state().kind, AccessCodeState::Kind::Success);
         QVERIFY(!cubit.state().hasBook());
     }
 };

@@ -59,12 +59,9 @@ class TestLibraryStatesGui : public QObject {
         startApp([&] { signedIn = LibraryScreen::signIn(role, login, password); });
         QVERIFY(signedIn);
     }
-    // Closes the application as the end of the process would; the store and the installed
-    // books stay.
-    void closeApp() {
-        m_app.reset();
-        libraryBookStore().clear();
-    }
+    // Closes the application as the end of the process would (the book list goes with the
+    // registry); the stores and the installed books stay.
+    void closeApp() { m_app.reset(); }
 
     [[nodiscard]] QQuickItem* findItem(const QString& name) const {
         return m_app->findItem(name, true);
@@ -119,7 +116,6 @@ private Q_SLOTS:
         m_storage = std::make_shared<InMemoryLocalStorageService>(
             QHash<QString, QString>{{"tallowmere.settings.locale", "en"}});
         m_secrets = std::make_shared<InMemorySecureTokenStorage>();
-        libraryBookStore().clear();
     }
 
     void cleanup() {
@@ -318,7 +314,7 @@ private Q_SLOTS:
         QTRY_VERIFY((signOut = findItem("signOutButton")) != nullptr);
         m_app->click(signOut);
         QTRY_COMPARE_WITH_TIMEOUT(router->location(), Routes::welcome, 10000);
-        QTRY_VERIFY(libraryBookStore().isEmpty());
+        QTRY_VERIFY(ServiceRegistry::instance().get<LibraryBookStore>()->isEmpty());
 
         const int slowMs = 3000;
         QVERIFY(m_server->setFault("GET", "/api/my-books", {{"type", "delay"}, {"ms", slowMs}}));

@@ -7,7 +7,6 @@
 #include "core/services/storage/in_memory_local_storage_service.h"
 #include "core/theme/toast_center.h"
 #include "core/utils/app_paths.h"
-#include "features/library/data/datasources/library_book_store.h"
 #include "library_screen_support.h"
 #include "support/app_window_fixture.h"
 #include "support/gui_test_main.h"
@@ -77,7 +76,6 @@ private Q_SLOTS:
     void cleanupTestCase() {
         m_toasts.reset();
         m_app.reset();
-        libraryBookStore().clear();
     }
 
     void showsTheSeededBooks() {

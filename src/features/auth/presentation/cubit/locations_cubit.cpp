@@ -16,12 +16,12 @@ bool gone(const QPointer<LocationsCubit>& self) {
 
 template <class T> LocationLevelState<T> levelFrom(const ApiResult<QList<T>>& result) {
     if (result.isFailure()) {
-        return {LocationsStatus::error, {}, result.failure().message()};
+        return {LocationsStatus::Error, {}, result.failure().message()};
     }
     if (result.data().isEmpty()) {
-        return {LocationsStatus::empty, {}, {}};
+        return {LocationsStatus::Empty, {}, {}};
     }
-    return {LocationsStatus::success, result.data(), {}};
+    return {LocationsStatus::Success, result.data(), {}};
 }
 
 std::optional<qint64> idFrom(const QVariant& value) {

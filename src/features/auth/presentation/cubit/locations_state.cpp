@@ -10,7 +10,7 @@ template <class T> QVariantMap levelForQml(const LocationLevelState<T>& level) {
         items.append(
             QVariantMap{{QStringLiteral("value"), item.id}, {QStringLiteral("label"), item.label}});
     }
-    return {{QStringLiteral("status"), locationsStatusName(level.status)},
+    return {{QStringLiteral("status"), QVariant::fromValue(int(level.status))},
             {QStringLiteral("items"), items},
             {QStringLiteral("errorMessage"), level.errorMessage}};
 }
@@ -18,15 +18,15 @@ template <class T> QVariantMap levelForQml(const LocationLevelState<T>& level) {
 
 QString locationsStatusName(LocationsStatus status) {
     switch (status) {
-    case LocationsStatus::initial:
+    case LocationsStatus::Initial:
         return QStringLiteral("initial");
-    case LocationsStatus::loading:
+    case LocationsStatus::Loading:
         return QStringLiteral("loading");
-    case LocationsStatus::success:
+    case LocationsStatus::Success:
         return QStringLiteral("success");
-    case LocationsStatus::empty:
+    case LocationsStatus::Empty:
         return QStringLiteral("empty");
-    case LocationsStatus::error:
+    case LocationsStatus::Error:
         return QStringLiteral("error");
     }
     return QStringLiteral("initial");

@@ -4,31 +4,42 @@
 
 #include <QList>
 #include <QObject>
+#include <QQmlEngine>
 #include <QVariantMap>
 
 #include <optional>
 
-enum class LocationsStatus {
-    initial, // nothing asked for yet (or reset because the parent changed)
-    loading, // the list is on its way
-    success, // items to choose from
-    empty,   // the server lists nothing here
-    error,   // the list could not be loaded; errorMessage says why
+// The status of one level of the location cascade, named from QML as LocationStatus.Loading.
+namespace LocationStatus {
+Q_NAMESPACE
+QML_NAMED_ELEMENT(LocationStatus)
+
+enum class Kind {
+    Initial, // nothing asked for yet (or reset because the parent changed)
+    Loading, // the list is on its way
+    Success, // items to choose from
+    Empty,   // the server lists nothing here
+    Error,   // the list could not be loaded; errorMessage says why
 };
+Q_ENUM_NS(Kind)
+
+} // namespace LocationStatus
+
+using LocationsStatus = LocationStatus::Kind;
 
 // One level of the cascade. Items only in `success`, errorMessage only in `error`.
 template <class T> struct LocationLevelState {
-    LocationsStatus status = LocationsStatus::initial;
+    LocationsStatus status = LocationsStatus::Initial;
     QList<T> items;
     QString errorMessage;
 
-    [[nodiscard]] static LocationLevelState loading() { return {LocationsStatus::loading, {}, {}}; }
+    [[nodiscard]] static LocationLevelState loading() { return {LocationsStatus::Loading, {}, {}}; }
 
     bool operator==(const LocationLevelState&) const = default;
 };
 
-// The four levels of the location cascade. For QML each level is a map: status (the status's
-// name), items ([{ value, label }]) and errorMessage.
+// The four levels of the location cascade. For QML each level is a map: status (a
+// LocationStatus.Kind), items ([{ value, label }]) and errorMessage.
 struct LocationsState {
     Q_GADGET
     Q_PROPERTY(QVariantMap countries READ countriesForQml CONSTANT)

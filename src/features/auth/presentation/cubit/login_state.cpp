@@ -2,21 +2,21 @@
 
 QString LoginState::kindName() const {
     switch (kind) {
-    case Kind::initial:
+    case Kind::Initial:
         return QStringLiteral("initial");
-    case Kind::loading:
+    case Kind::Loading:
         return QStringLiteral("loading");
-    case Kind::success:
+    case Kind::Success:
         return QStringLiteral("success");
-    case Kind::error:
+    case Kind::Error:
         return QStringLiteral("error");
-    case Kind::roleMismatch:
+    case Kind::RoleMismatch:
         return QStringLiteral("roleMismatch");
-    case Kind::needsVerification:
+    case Kind::NeedsVerification:
         return QStringLiteral("needsVerification");
-    case Kind::offlineNoSession:
+    case Kind::OfflineNoSession:
         return QStringLiteral("offlineNoSession");
-    case Kind::offlineEnterCredentials:
+    case Kind::OfflineEnterCredentials:
         return QStringLiteral("offlineEnterCredentials");
     }
     return {};

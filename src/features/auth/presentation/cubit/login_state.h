@@ -2,6 +2,7 @@
 
 #include "auth_error_reason.h"
 #include "core/entities/user_account_entity.h"
+#include "login_status.h"
 
 #include <QObject>
 #include <QString>
@@ -13,7 +14,7 @@
 // only that state's fields are set. Built through the named constructors below.
 struct LoginState {
     Q_GADGET
-    Q_PROPERTY(QString kind READ kindName CONSTANT)
+    Q_PROPERTY(LoginStatus::Kind kind MEMBER kind CONSTANT)
     Q_PROPERTY(QString accountName READ accountName CONSTANT)
     Q_PROPERTY(QString reason READ reasonName CONSTANT)
     Q_PROPERTY(QString reasonTextKey READ reasonTextKey CONSTANT)
@@ -26,18 +27,9 @@ struct LoginState {
     Q_PROPERTY(QStringList noticeKeys MEMBER noticeKeys CONSTANT)
 
 public:
-    enum class Kind {
-        initial,                 // the sign-in form
-        loading,                 // the form with a busy "Sign in" button
-        success,                 // signed in: the screen goes home
-        error,                   // the form and an error toast with the reason's text
-        roleMismatch,            // the wrong-role notice
-        needsVerification,       // the code entry of an inactive account
-        offlineNoSession,        // the offline panel: nothing saved on this device
-        offlineEnterCredentials, // the form and a hint that offline sign-in works here
-    };
+    using Kind = LoginStatus::Kind;
 
-    Kind kind = Kind::initial;
+    Kind kind = Kind::Initial;
     std::optional<UserAccountEntity> account; // success
     std::optional<AuthErrorReason> reason;    // error; needsVerification without a message
     std::optional<UserRole> actualRole;       // roleMismatch
@@ -52,23 +44,23 @@ public:
     QStringList noticeKeys;
 
     [[nodiscard]] static LoginState initial() { return {}; }
-    [[nodiscard]] static LoginState loading() { return LoginState{.kind = Kind::loading}; }
+    [[nodiscard]] static LoginState loading() { return LoginState{.kind = Kind::Loading}; }
     [[nodiscard]] static LoginState success(UserAccountEntity account,
                                             QStringList noticeKeys = {}) {
         return LoginState{
-            .kind = Kind::success, .account = std::move(account), .noticeKeys = noticeKeys};
+            .kind = Kind::Success, .account = std::move(account), .noticeKeys = noticeKeys};
     }
     [[nodiscard]] static LoginState error(AuthErrorReason reason) {
-        return LoginState{.kind = Kind::error, .reason = reason};
+        return LoginState{.kind = Kind::Error, .reason = reason};
     }
     [[nodiscard]] static LoginState roleMismatch(UserRole actualRole) {
-        return LoginState{.kind = Kind::roleMismatch, .actualRole = actualRole};
+        return LoginState{.kind = Kind::RoleMismatch, .actualRole = actualRole};
     }
     [[nodiscard]] static LoginState
     needsVerification(QString email, bool isSubmitting, bool codeSent,
                       std::optional<QString> message = std::nullopt,
                       std::optional<AuthErrorReason> reason = std::nullopt) {
-        return LoginState{.kind = Kind::needsVerification,
+        return LoginState{.kind = Kind::NeedsVerification,
                           .reason = reason,
                           .email = std::move(email),
                           .isSubmitting = isSubmitting,
@@ -78,18 +70,19 @@ public:
     [[nodiscard]] static LoginState
     emailNeededForCode(std::optional<QString> message = std::nullopt,
                        std::optional<AuthErrorReason> reason = std::nullopt) {
-        return LoginState{.kind = Kind::needsVerification,
+        return LoginState{.kind = Kind::NeedsVerification,
                           .reason = reason,
                           .message = std::move(message),
                           .emailRequired = true};
     }
     [[nodiscard]] static LoginState offlineNoSession() {
-        return LoginState{.kind = Kind::offlineNoSession};
+        return LoginState{.kind = Kind::OfflineNoSession};
     }
     [[nodiscard]] static LoginState offlineEnterCredentials() {
-        return LoginState{.kind = Kind::offlineEnterCredentials};
+        return LoginState{.kind = Kind::OfflineEnterCredentials};
     }
 
+    // The kind's name, for tests and logs ("needsVerification").
     [[nodiscard]] QString kindName() const;
     [[nodiscard]] QString accountName() const { return account ? account->fullName : QString(); }
     [[nodiscard]] QString reasonName() const {

@@ -56,17 +56,17 @@ PasswordResetState PasswordResetCubit::failed(const PasswordResetState& state,
     if (!failure.message().isEmpty()) {
         changes.errorMessage = failure.message();
     }
-    return state.copyWith(PasswordResetStatus::error, std::move(changes));
+    return state.copyWith(PasswordResetStatus::Error, std::move(changes));
 }
 
 QCoro::Task<> PasswordResetCubit::requestReset(QString email) {
-    if (m_state.status == PasswordResetStatus::submitting) {
+    if (m_state.status == PasswordResetStatus::Submitting) {
         co_return;
     }
     QPointer<PasswordResetCubit> self(this);
     auto useCase = m_requestReset;
     const QString address = email.trimmed();
-    emitState(m_state.copyWith(PasswordResetStatus::submitting));
+    emitState(m_state.copyWith(PasswordResetStatus::Submitting));
     auto request = useCase->call(address);
     const ApiResult<QString> result = co_await std::move(request);
     if (gone(self)) {
@@ -76,22 +76,22 @@ QCoro::Task<> PasswordResetCubit::requestReset(QString email) {
         self->emitState(failed(self->m_state, result.failure()));
         co_return;
     }
-    PasswordResetState::Changes changes{.step = PasswordResetStep::otp, .email = address};
+    PasswordResetState::Changes changes{.step = PasswordResetStep::Otp, .email = address};
     if (!result.data().isEmpty()) {
         changes.notice = result.data();
     } else {
         changes.noticeReason = PasswordResetNotice::resetCodeSent;
     }
-    self->emitState(self->m_state.copyWith(PasswordResetStatus::editing, std::move(changes)));
+    self->emitState(self->m_state.copyWith(PasswordResetStatus::Editing, std::move(changes)));
 }
 
 QCoro::Task<> PasswordResetCubit::verifyOtp(QString code) {
-    if (m_state.status == PasswordResetStatus::submitting) {
+    if (m_state.status == PasswordResetStatus::Submitting) {
         co_return;
     }
     QPointer<PasswordResetCubit> self(this);
     auto useCase = m_verifyOtp;
-    emitState(m_state.copyWith(PasswordResetStatus::submitting));
+    emitState(m_state.copyWith(PasswordResetStatus::Submitting));
     auto request = useCase->call(m_state.email, code.trimmed());
     const ApiResult<QString> result = co_await std::move(request);
     if (gone(self)) {
@@ -101,17 +101,17 @@ QCoro::Task<> PasswordResetCubit::verifyOtp(QString code) {
         self->emitState(failed(self->m_state, result.failure()));
         co_return;
     }
-    self->emitState(self->m_state.copyWith(PasswordResetStatus::editing,
-                                           {.step = PasswordResetStep::newPassword}));
+    self->emitState(self->m_state.copyWith(PasswordResetStatus::Editing,
+                                           {.step = PasswordResetStep::NewPassword}));
 }
 
 QCoro::Task<> PasswordResetCubit::setNewPassword(QString confirmation, QString password) {
-    if (m_state.status == PasswordResetStatus::submitting) {
+    if (m_state.status == PasswordResetStatus::Submitting) {
         co_return;
     }
     QPointer<PasswordResetCubit> self(this);
     auto useCase = m_setNewPassword;
-    emitState(m_state.copyWith(PasswordResetStatus::submitting));
+    emitState(m_state.copyWith(PasswordResetStatus::Submitting));
     auto request = useCase->call(confirmation, m_state.email, password);
     const ApiResult<QString> result = co_await std::move(request);
     if (gone(self)) {
@@ -121,15 +121,15 @@ QCoro::Task<> PasswordResetCubit::setNewPassword(QString confirmation, QString p
         self->emitState(failed(self->m_state, result.failure()));
         co_return;
     }
-    self->emitState(self->m_state.copyWith(PasswordResetStatus::completed));
+    self->emitState(self->m_state.copyWith(PasswordResetStatus::Completed));
 }
 
 void PasswordResetCubit::back() {
-    if (m_state.status == PasswordResetStatus::submitting) {
+    if (m_state.status == PasswordResetStatus::Submitting) {
         return;
     }
-    const PasswordResetStep step = m_state.step == PasswordResetStep::newPassword
-                                       ? PasswordResetStep::otp
-                                       : PasswordResetStep::email;
-    emitState(m_state.copyWith(PasswordResetStatus::editing, {.step = step}));
+    const PasswordResetStep step = m_state.step == PasswordResetStep::NewPassword
+                                       ? PasswordResetStep::Otp
+                                       : PasswordResetStep::Email;
+    emitState(m_state.copyWith(PasswordResetStatus::Editing, {.step = step}));
 }

@@ -2,11 +2,11 @@
 
 QString PasswordResetState::stepName() const {
     switch (step) {
-    case PasswordResetStep::email:
+    case PasswordResetStep::Email:
         return QStringLiteral("email");
-    case PasswordResetStep::otp:
+    case PasswordResetStep::Otp:
         return QStringLiteral("otp");
-    case PasswordResetStep::newPassword:
+    case PasswordResetStep::NewPassword:
         return QStringLiteral("newPassword");
     }
     return QStringLiteral("email");
@@ -14,13 +14,13 @@ QString PasswordResetState::stepName() const {
 
 QString PasswordResetState::statusName() const {
     switch (status) {
-    case PasswordResetStatus::editing:
+    case PasswordResetStatus::Editing:
         return QStringLiteral("editing");
-    case PasswordResetStatus::submitting:
+    case PasswordResetStatus::Submitting:
         return QStringLiteral("submitting");
-    case PasswordResetStatus::completed:
+    case PasswordResetStatus::Completed:
         return QStringLiteral("completed");
-    case PasswordResetStatus::error:
+    case PasswordResetStatus::Error:
         return QStringLiteral("error");
     }
     return QStringLiteral("editing");

@@ -3,23 +3,35 @@
 #include "core/network/failure.h"
 
 #include <QObject>
+#include <QQmlEngine>
 #include <QString>
 
 #include <optional>
 
-enum class PasswordResetStep {
-    email,       // the address to send a code to
-    otp,         // the code mailed to it
-    newPassword, // the new password, once the code was accepted
-};
+// The password reset screen's step and status, named from QML as PasswordReset.Otp and so on.
+namespace PasswordReset {
+Q_NAMESPACE
+QML_NAMED_ELEMENT(PasswordReset)
 
-enum class PasswordResetStatus {
-    editing,    // the user fills in the current step
-    submitting, // the step's request is on its way
-    completed,  // the password was reset
-    error,      // the last request failed; the error fields say why
+enum class Step {
+    Email,       // the address to send a code to
+    Otp,         // the code mailed to it
+    NewPassword, // the new password, once the code was accepted
 };
+Q_ENUM_NS(Step)
 
+enum class Status {
+    Editing,    // the user fills in the current step
+    Submitting, // the step's request is on its way
+    Completed,  // the password was reset
+    Error,      // the last request failed; the error fields say why
+};
+Q_ENUM_NS(Status)
+
+} // namespace PasswordReset
+
+using PasswordResetStep = PasswordReset::Step;
+using PasswordResetStatus = PasswordReset::Status;
 enum class PasswordResetNotice {
     resetCodeSent, // a code was sent and the server said nothing itself
 };
@@ -28,17 +40,17 @@ enum class PasswordResetNotice {
 // clears the error and notice fields it is not given.
 struct PasswordResetState {
     Q_GADGET
-    Q_PROPERTY(QString step READ stepName CONSTANT)
+    Q_PROPERTY(PasswordReset::Step step MEMBER step CONSTANT)
     Q_PROPERTY(QString email MEMBER email CONSTANT)
-    Q_PROPERTY(QString status READ statusName CONSTANT)
+    Q_PROPERTY(PasswordReset::Status status MEMBER status CONSTANT)
     Q_PROPERTY(QString errorMessage READ errorMessageText CONSTANT)
     Q_PROPERTY(int errorKind READ errorKindValue CONSTANT)
     Q_PROPERTY(QString notice READ noticeText CONSTANT)
     Q_PROPERTY(bool resetCodeSent READ resetCodeSent CONSTANT)
 public:
-    PasswordResetStep step = PasswordResetStep::email;
+    PasswordResetStep step = PasswordResetStep::Email;
     QString email;
-    PasswordResetStatus status = PasswordResetStatus::editing;
+    PasswordResetStatus status = PasswordResetStatus::Editing;
     std::optional<QString> errorMessage;
     std::optional<FailureKind> errorKind;
     std::optional<QString> notice;

@@ -69,7 +69,7 @@ void RegistrationCubit::emitState(RegistrationState state) {
 
 void RegistrationCubit::edit(RegistrationDataEntity data) {
     emitState(
-        m_state.copyWith(Changes{.data = std::move(data), .status = RegistrationStatus::editing}));
+        m_state.copyWith(Changes{.data = std::move(data), .status = RegistrationStatus::Editing}));
 }
 
 void RegistrationCubit::updateStep1(const QString& email, const QString& fullName,
@@ -108,29 +108,29 @@ void RegistrationCubit::updateAcceptedTerms(const QVariant& accepted) {
 void RegistrationCubit::nextStep() {
     if (m_state.step < 5) {
         emitState(m_state.copyWith(
-            Changes{.step = m_state.step + 1, .status = RegistrationStatus::editing}));
+            Changes{.step = m_state.step + 1, .status = RegistrationStatus::Editing}));
     }
 }
 
 void RegistrationCubit::previousStep() {
     if (m_state.step > 1) {
         emitState(m_state.copyWith(
-            Changes{.step = m_state.step - 1, .status = RegistrationStatus::editing}));
+            Changes{.step = m_state.step - 1, .status = RegistrationStatus::Editing}));
     }
 }
 
 QCoro::Task<> RegistrationCubit::submit() {
-    if (m_state.status == RegistrationStatus::submitting) {
+    if (m_state.status == RegistrationStatus::Submitting) {
         co_return;
     }
     if (m_state.registrationSubmitted) {
         // The account exists already: only its code is missing.
-        emitState(m_state.copyWith(Changes{.stage = RegistrationStage::otpVerification}));
+        emitState(m_state.copyWith(Changes{.stage = RegistrationStage::OtpVerification}));
         co_return;
     }
     QPointer<RegistrationCubit> self(this);
     auto useCase = m_register;
-    emitState(m_state.copyWith(Changes{.status = RegistrationStatus::submitting}));
+    emitState(m_state.copyWith(Changes{.status = RegistrationStatus::Submitting}));
     auto request = useCase->call(m_state.data);
     const ApiResult<UserAccountEntity> result = co_await std::move(request);
     if (gone(self)) {
@@ -140,19 +140,19 @@ QCoro::Task<> RegistrationCubit::submit() {
         self->emitFailure(result.failure(), QStringLiteral("submit()"));
         co_return;
     }
-    self->emitState(self->m_state.copyWith(Changes{.status = RegistrationStatus::editing,
-                                                   .stage = RegistrationStage::otpVerification,
+    self->emitState(self->m_state.copyWith(Changes{.status = RegistrationStatus::Editing,
+                                                   .stage = RegistrationStage::OtpVerification,
                                                    .registrationSubmitted = true}));
 }
 
 QCoro::Task<> RegistrationCubit::verifyOtp(QString code) {
-    if (m_state.status == RegistrationStatus::submitting) {
+    if (m_state.status == RegistrationStatus::Submitting) {
         co_return;
     }
     QPointer<RegistrationCubit> self(this);
     auto useCase = m_verifySignupOtp;
     auto session = m_session;
-    emitState(m_state.copyWith(Changes{.status = RegistrationStatus::submitting}));
+    emitState(m_state.copyWith(Changes{.status = RegistrationStatus::Submitting}));
     auto request = useCase->call(m_state.data, code.trimmed());
     const ApiResult<UserAccountEntity> result = co_await std::move(request);
     if (gone(self)) {
@@ -169,16 +169,16 @@ QCoro::Task<> RegistrationCubit::verifyOtp(QString code) {
         co_return;
     }
     self->emitState(
-        self->m_state.copyWith(Changes{.status = RegistrationStatus::success, .account = account}));
+        self->m_state.copyWith(Changes{.status = RegistrationStatus::Success, .account = account}));
 }
 
 QCoro::Task<bool> RegistrationCubit::resendOtp() {
-    if (m_state.status == RegistrationStatus::submitting) {
+    if (m_state.status == RegistrationStatus::Submitting) {
         co_return false;
     }
     QPointer<RegistrationCubit> self(this);
     auto useCase = m_resendSignupOtp;
-    emitState(m_state.copyWith(Changes{.status = RegistrationStatus::submitting}));
+    emitState(m_state.copyWith(Changes{.status = RegistrationStatus::Submitting}));
     auto request = useCase->call(m_state.data.email);
     const ApiResult<QString> result = co_await std::move(request);
     if (gone(self)) {
@@ -190,10 +190,10 @@ QCoro::Task<bool> RegistrationCubit::resendOtp() {
     }
     if (!result.data().isEmpty()) {
         self->emitState(self->m_state.copyWith(
-            Changes{.status = RegistrationStatus::editing, .notice = result.data()}));
+            Changes{.status = RegistrationStatus::Editing, .notice = result.data()}));
     } else {
         self->emitState(self->m_state.copyWith(Changes{
-            .status = RegistrationStatus::editing, .noticeReason = RegistrationNotice::otpResent}));
+            .status = RegistrationStatus::Editing, .noticeReason = RegistrationNotice::otpResent}));
     }
     co_return true;
 }
@@ -206,11 +206,11 @@ void RegistrationCubit::emitFailure(const Failure& failure, const QString& opera
                           failure.message()),
                  QStringLiteral("AUTH/cubit"));
     if (const auto* mismatch = dynamic_cast<const AuthRoleMismatchFailure*>(&failure)) {
-        emitState(m_state.copyWith(Changes{.status = RegistrationStatus::error,
+        emitState(m_state.copyWith(Changes{.status = RegistrationStatus::Error,
                                            .roleMismatchActual = mismatch->actualRole()}));
         return;
     }
-    Changes changes{.status = RegistrationStatus::error};
+    Changes changes{.status = RegistrationStatus::Error};
     if (dynamic_cast<const AuthMissingTypeFailure*>(&failure)) {
         changes.errorReason = AuthErrorReason::missingType;
     } else if (dynamic_cast<const RegisteredNeedsSignInFailure*>(&failure)) {

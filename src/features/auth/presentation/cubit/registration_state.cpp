@@ -40,19 +40,19 @@ bool RegistrationState::canContinue() const {
 
 QString RegistrationState::statusName() const {
     switch (status) {
-    case RegistrationStatus::editing:
+    case RegistrationStatus::Editing:
         return QStringLiteral("editing");
-    case RegistrationStatus::submitting:
+    case RegistrationStatus::Submitting:
         return QStringLiteral("submitting");
-    case RegistrationStatus::success:
+    case RegistrationStatus::Success:
         return QStringLiteral("success");
-    case RegistrationStatus::error:
+    case RegistrationStatus::Error:
         return QStringLiteral("error");
     }
     return QStringLiteral("editing");
 }
 
 QString RegistrationState::stageName() const {
-    return stage == RegistrationStage::otpVerification ? QStringLiteral("otpVerification")
+    return stage == RegistrationStage::OtpVerification ? QStringLiteral("otpVerification")
                                                        : QStringLiteral("form");
 }

@@ -5,22 +5,35 @@
 #include "features/auth/domain/entities/registration_data_entity.h"
 
 #include <QObject>
+#include <QQmlEngine>
 #include <QVariant>
 
 #include <optional>
 
-enum class RegistrationStatus {
-    editing,    // the user fills in the wizard or the code
-    submitting, // a register, verify or resend request is on its way
-    success,    // verified and signed in
-    error,      // the last request failed; the error fields say why
-};
+// The registration wizard's status and stage, named from QML as RegistrationFlow.Submitting and so
+// on.
+namespace RegistrationFlow {
+Q_NAMESPACE
+QML_NAMED_ELEMENT(RegistrationFlow)
 
-enum class RegistrationStage {
-    form,            // the five steps
-    otpVerification, // the account exists; its e-mailed code is entered
+enum class Status {
+    Editing,    // the user fills in the wizard or the code
+    Submitting, // a register, verify or resend request is on its way
+    Success,    // verified and signed in
+    Error,      // the last request failed; the error fields say why
 };
+Q_ENUM_NS(Status)
 
+enum class Stage {
+    Form,            // the five steps
+    OtpVerification, // the account exists; its e-mailed code is entered
+};
+Q_ENUM_NS(Stage)
+
+} // namespace RegistrationFlow
+
+using RegistrationStatus = RegistrationFlow::Status;
+using RegistrationStage = RegistrationFlow::Stage;
 enum class RegistrationNotice {
     otpResent, // a new code was sent and the server said nothing itself
 };
@@ -30,8 +43,8 @@ enum class RegistrationNotice {
 struct RegistrationState {
     Q_GADGET
     Q_PROPERTY(int step MEMBER step CONSTANT)
-    Q_PROPERTY(QString status READ statusName CONSTANT)
-    Q_PROPERTY(QString stage READ stageName CONSTANT)
+    Q_PROPERTY(RegistrationFlow::Status status MEMBER status CONSTANT)
+    Q_PROPERTY(RegistrationFlow::Stage stage MEMBER stage CONSTANT)
     Q_PROPERTY(bool registrationSubmitted MEMBER registrationSubmitted CONSTANT)
     Q_PROPERTY(bool canContinue READ canContinue CONSTANT)
     Q_PROPERTY(QString errorMessage READ errorMessageText CONSTANT)
@@ -59,8 +72,8 @@ struct RegistrationState {
 public:
     int step = 1; // 1 to 5
     RegistrationDataEntity data;
-    RegistrationStatus status = RegistrationStatus::editing;
-    RegistrationStage stage = RegistrationStage::form;
+    RegistrationStatus status = RegistrationStatus::Editing;
+    RegistrationStage stage = RegistrationStage::Form;
     bool registrationSubmitted = false;
     std::optional<UserAccountEntity> account;
     std::optional<QString> errorMessage;

@@ -2,11 +2,6 @@
 
 #include <QHash>
 
-LibraryBookStore& libraryBookStore() {
-    static LibraryBookStore store;
-    return store;
-}
-
 std::optional<BookEntity> LibraryBookStore::find(const QString& id) const {
     for (const BookEntity& book : m_books) {
         if (book.id == id) {

@@ -7,9 +7,9 @@
 
 #include <optional>
 
-// The process-wide list of the signed-in user's books, in the server's order. The library
-// repository fills it, the library screen and the reading-progress store update single books in
-// place, and sign-out empties it. Touched only from the GUI thread.
+// The list of the signed-in user's books, in the server's order: one registry row. Only the
+// library repository writes the list; the reader's book lookup puts reading progress back into
+// single books, and sign-out empties it. Touched only from the GUI thread.
 class LibraryBookStore : public QObject {
     Q_OBJECT
 public:
@@ -33,6 +33,3 @@ Q_SIGNALS:
 private:
     QList<BookEntity> m_books;
 };
-
-// The one store of the process.
-[[nodiscard]] LibraryBookStore& libraryBookStore();

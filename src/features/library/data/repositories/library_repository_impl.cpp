@@ -1,5 +1,7 @@
 #include "features/library/data/repositories/library_repository_impl.h"
 
+#include "core/utils/log_categories.h"
+
 #include "core/services/current_session_service.h"
 #include "core/services/downloads/book_asset_download_service.h"
 #include "core/utils/fire_and_forget.h"
@@ -18,13 +20,13 @@ LibraryRepositoryImpl::LibraryRepositoryImpl(std::shared_ptr<LibraryRemoteDataso
                                              std::shared_ptr<BookAssetDownloadService> downloads,
                                              std::shared_ptr<CurrentSessionService> session,
                                              std::shared_ptr<BookVersionUpdateCoordinator> versions,
-                                             LibraryBookStore* store)
+                                             std::shared_ptr<LibraryBookStore> store)
     : m_remote(std::move(remote))
     , m_cache(std::move(cache))
     , m_downloads(std::move(downloads))
     , m_session(std::move(session))
     , m_versions(std::move(versions))
-    , m_store(store ? store : &libraryBookStore()) {
+    , m_store(std::move(store)) {
     // The user is read at the time of each event: updates of a previous user are not shown.
     connect(m_downloads.get(), &BookAssetDownloadService::updated, this,
             [this](const BookDownloadUpdate& update) {
@@ -305,15 +307,20 @@ QCoro::Task<> LibraryRepositoryImpl::removeDownload(QString bookId) {
 // since the last load: otherwise an installed book would offer its download again meanwhile.
 void LibraryRepositoryImpl::rememberDownloadState(const QString& userId, const QString& bookId,
                                                   BookDownloadStatus status) {
-    if (userId != currentUserId() || !m_store->find(bookId)) {
+    const auto known = m_store->find(bookId);
+    if (userId != currentUserId() || !known) {
         return;
+    }
+    BookEntity::Changes changes;
+    changes.downloadStatus = status;
+    changes.downloadProgress = status == BookDownloadStatus::downloaded ? 1.0 : 0.0;
+    // The shared list follows a removal too: no download update announces one.
+    if (status == BookDownloadStatus::notDownloaded) {
+        m_store->replaceBook(known->copyWith(changes));
     }
     QList<BookEntity> books = m_store->books();
     for (BookEntity& book : books) {
         if (book.id == bookId) {
-            BookEntity::Changes changes;
-            changes.downloadStatus = status;
-            changes.downloadProgress = status == BookDownloadStatus::downloaded ? 1.0 : 0.0;
             book = book.copyWith(changes);
         }
     }
@@ -360,7 +367,7 @@ QCoro::Task<std::optional<BookEntity>> LibraryRepositoryImpl::redeemAccessCode(Q
         auto saving = m_cache->saveBooks(userId, m_store->books());
         co_await std::move(saving);
     } catch (...) {
-        qInfo().noquote() << "[Library] the library was not refreshed after a redeemed code";
+        qCInfo(lcLibrary).noquote() << "the library was not refreshed after a redeemed code";
     }
     if (!self || !redeemed) {
         co_return redeemed;

@@ -36,7 +36,7 @@ public:
                           std::shared_ptr<BookAssetDownloadService> downloads,
                           std::shared_ptr<CurrentSessionService> session,
                           std::shared_ptr<BookVersionUpdateCoordinator> versions,
-                          LibraryBookStore* store = nullptr);
+                          std::shared_ptr<LibraryBookStore> store);
 
     QCoro::Task<ApiResult<QList<BookEntity>>> getBooks() override;
     [[nodiscard]] QList<BookEntity> peekCachedBooks() override;
@@ -67,6 +67,6 @@ private:
     std::shared_ptr<BookAssetDownloadService> m_downloads;
     std::shared_ptr<CurrentSessionService> m_session;
     std::shared_ptr<BookVersionUpdateCoordinator> m_versions;
-    LibraryBookStore* m_store;
+    std::shared_ptr<LibraryBookStore> m_store;
     std::shared_ptr<LibraryLoadFlight> m_inFlight;
 };

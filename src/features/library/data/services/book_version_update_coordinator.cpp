@@ -1,5 +1,7 @@
 #include "features/library/data/services/book_version_update_coordinator.h"
 
+#include "core/utils/log_categories.h"
+
 #include "core/services/downloads/book_asset_download_service.h"
 #include "core/services/downloads/download_support.h"
 
@@ -51,7 +53,7 @@ QCoro::Task<> BookVersionUpdateCoordinator::upgrade(BookEntity book, QString ver
         co_return;
     }
     if (failed) {
-        qWarning().noquote() << "[BookVersion] upgrade of" << book.id << "could not start";
+        qCWarning(lcBookVersion).noquote() << "upgrade of" << book.id << "could not start";
         Q_EMIT event(BookVersionUpdateEvent::unavailable(book.title));
     }
     m_inProgress.remove(key);

@@ -17,23 +17,23 @@ void AccessCodeCubit::emitState(AccessCodeState state) {
 }
 
 QCoro::Task<> AccessCodeCubit::redeem(QString code) {
-    if (m_state.kind == AccessCodeState::Submitting) {
+    if (m_state.kind == AccessCodeState::Kind::Submitting) {
         co_return;
     }
     QPointer<AccessCodeCubit> self(this);
-    emitState(AccessCodeState{.kind = AccessCodeState::Submitting});
+    emitState(AccessCodeState{.kind = AccessCodeState::Kind::Submitting});
     AccessCodeState next;
     try {
         auto redeeming = m_redeem->call(code);
         next.book = co_await std::move(redeeming);
-        next.kind = AccessCodeState::Success;
+        next.kind = AccessCodeState::Kind::Success;
     } catch (const AccessCodeException& error) {
-        next.kind = AccessCodeState::Error;
+        next.kind = AccessCodeState::Kind::Error;
         next.errorMessage = error.message();
         next.errorFailureKind = error.kind();
     } catch (const std::exception&) {
         // Anything else is not the code's fault; the sheet must not stay busy for ever.
-        next.kind = AccessCodeState::Error;
+        next.kind = AccessCodeState::Kind::Error;
         next.errorFailureKind = FailureKind::unknown;
     }
     if (!self) {

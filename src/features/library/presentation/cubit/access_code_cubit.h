@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/library/domain/usecases/library_usecases.h"
+#include "library_status.h"
 
 #include <QObject>
 #include <QQmlEngine>
@@ -10,29 +11,22 @@
 
 struct AccessCodeState {
     Q_GADGET
-    Q_PROPERTY(int kind READ kindValue CONSTANT)
+    Q_PROPERTY(AccessCodeStatus::Kind kind MEMBER kind CONSTANT)
     Q_PROPERTY(bool hasBook READ hasBook CONSTANT)
     Q_PROPERTY(QString bookTitleEn READ bookTitleEn CONSTANT)
     Q_PROPERTY(QString bookTitleAr READ bookTitleAr CONSTANT)
     Q_PROPERTY(QString errorMessage MEMBER errorMessage CONSTANT)
     Q_PROPERTY(int errorKind READ errorKindValue CONSTANT)
 public:
-    enum Kind {
-        Initial,    // nothing sent yet
-        Submitting, // a redemption is on its way
-        Success,    // redeemed; `book` when the answer named one
-        Error,      // refused or not sent
-    };
-    Q_ENUM(Kind)
+    using Kind = AccessCodeStatus::Kind;
 
-    Kind kind = Initial;
+    Kind kind = Kind::Initial;
     std::optional<BookEntity> book;
     QString errorMessage;
     FailureKind errorFailureKind = FailureKind::unknown;
 
     bool operator==(const AccessCodeState&) const = default;
 
-    [[nodiscard]] int kindValue() const { return kind; }
     [[nodiscard]] bool hasBook() const { return book.has_value(); }
     [[nodiscard]] QString bookTitleEn() const {
         return book ? book->displayTitle(QStringLiteral("en")) : QString();

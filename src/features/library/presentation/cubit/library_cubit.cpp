@@ -2,17 +2,15 @@
 
 #include "core/services/connectivity/connectivity_service.h"
 #include "core/utils/fire_and_forget.h"
-#include "features/library/data/datasources/library_book_store.h"
 #include "features/library/domain/entities/book_download_changes.h"
 
 #include <QPointer>
 
 LibraryCubit::LibraryCubit(std::shared_ptr<ConnectivityService> connectivity, UseCases useCases,
-                           LibraryBookStore* store, QObject* parent)
+                           QObject* parent)
     : QObject(parent)
     , m_connectivity(std::move(connectivity))
-    , m_useCases(std::move(useCases))
-    , m_store(store ? store : &libraryBookStore()) {
+    , m_useCases(std::move(useCases)) {
     if (m_connectivity) {
         m_connectivityStream = m_connectivity->onStatusChanged();
         connect(m_connectivityStream.get(), &ConnectivityStream::statusChanged, this,
@@ -37,7 +35,7 @@ void LibraryCubit::emitState(LibraryState state) {
         return;
     }
     m_state = std::move(state);
-    if (m_state.kind == LibraryState::Success) {
+    if (m_state.kind == LibraryState::Kind::Success) {
         m_visibleBooks.setBooks(m_state.visibleBooks);
     }
     Q_EMIT stateChanged();
@@ -45,7 +43,7 @@ void LibraryCubit::emitState(LibraryState state) {
 
 void LibraryCubit::publishSuccess() {
     LibraryState state;
-    state.kind = LibraryState::Success;
+    state.kind = LibraryState::Kind::Success;
     state.allBooks = m_books;
     state.visibleBooks = filterLibraryBooks(m_books, m_filters);
     state.filters = m_filters;
@@ -55,7 +53,7 @@ void LibraryCubit::publishSuccess() {
 
 void LibraryCubit::publishError(const Failure& failure) {
     LibraryState error;
-    error.kind = LibraryState::Error;
+    error.kind = LibraryState::Kind::Error;
     error.errorMessage = failure.message();
     error.errorFailureKind = failure.kind();
     emitState(std::move(error));
@@ -70,7 +68,7 @@ QCoro::Task<> LibraryCubit::loadBooks() {
         m_filters = {};
         publishSuccess();
     } else {
-        emitState(LibraryState{.kind = LibraryState::Loading});
+        emitState(LibraryState{.kind = LibraryState::Kind::Loading});
     }
     auto loading = m_useCases.libraryBooks->call();
     const auto result = co_await std::move(loading);
@@ -88,7 +86,7 @@ QCoro::Task<> LibraryCubit::loadBooks() {
         m_filters = {};
     }
     if (m_books.isEmpty()) {
-        emitState(LibraryState{.kind = LibraryState::Empty});
+        emitState(LibraryState{.kind = LibraryState::Kind::Empty});
         co_return;
     }
     publishSuccess();
@@ -106,14 +104,14 @@ QCoro::Task<> LibraryCubit::refresh() {
         co_return;
     }
     if (result.isFailure()) {
-        if (m_state.kind != LibraryState::Success) {
+        if (m_state.kind != LibraryState::Kind::Success) {
             publishError(result.failure());
         }
         co_return;
     }
     m_books = result.data();
     if (m_books.isEmpty()) {
-        emitState(LibraryState{.kind = LibraryState::Empty});
+        emitState(LibraryState{.kind = LibraryState::Kind::Empty});
     } else {
         publishSuccess();
     }
@@ -160,9 +158,6 @@ void LibraryCubit::applyChange(const QString& bookId, const BookEntity::Changes&
     for (BookEntity& book : m_books) {
         if (book.id == bookId) {
             book = book.copyWith(changes);
-            if (m_store->find(bookId)) {
-                m_store->replaceBook(book);
-            }
             break;
         }
     }

@@ -32,9 +32,8 @@ public:
         std::shared_ptr<WatchDownloadsUseCase> watchDownloads;
     };
 
-    // store: where changed books are written back (null: the process-wide store).
     LibraryCubit(std::shared_ptr<ConnectivityService> connectivity, UseCases useCases,
-                 class LibraryBookStore* store = nullptr, QObject* parent = nullptr);
+                 QObject* parent = nullptr);
     ~LibraryCubit() override;
 
     [[nodiscard]] const LibraryState& state() const { return m_state; }
@@ -73,7 +72,6 @@ private:
 
     std::shared_ptr<ConnectivityService> m_connectivity;
     UseCases m_useCases;
-    class LibraryBookStore* m_store;
     LibraryState m_state;
     LibraryBooksModel m_visibleBooks;
     QList<BookEntity> m_books;

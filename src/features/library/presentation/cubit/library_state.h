@@ -2,6 +2,7 @@
 
 #include "core/entities/book_entity.h"
 #include "core/network/failure.h"
+#include "library_status.h"
 
 #include <QDateTime>
 #include <QList>
@@ -30,7 +31,7 @@ struct LibraryFilters {
 // that state's fields are meaningful.
 struct LibraryState {
     Q_GADGET
-    Q_PROPERTY(int kind READ kindValue CONSTANT)
+    Q_PROPERTY(LibraryStatus::Kind kind MEMBER kind CONSTANT)
     Q_PROPERTY(int bookCount READ bookCount CONSTANT)
     Q_PROPERTY(QVariantList visibleBooks READ visibleBooksForQml CONSTANT)
     Q_PROPERTY(QStringList tags READ tags CONSTANT)
@@ -41,16 +42,9 @@ struct LibraryState {
     Q_PROPERTY(QString errorMessage MEMBER errorMessage CONSTANT)
     Q_PROPERTY(int errorKind READ errorKindValue CONSTANT)
 public:
-    enum Kind {
-        Initial, // nothing yet
-        Loading, // first load without cached books
-        Success, // books to show
-        Empty,   // the server lists no book
-        Error,   // the first load failed and nothing was cached
-    };
-    Q_ENUM(Kind)
+    using Kind = LibraryStatus::Kind;
 
-    Kind kind = Initial;
+    Kind kind = Kind::Initial;
     QList<BookEntity> allBooks;
     QList<BookEntity> visibleBooks;
     LibraryFilters filters;
@@ -60,7 +54,6 @@ public:
 
     bool operator==(const LibraryState&) const = default;
 
-    [[nodiscard]] int kindValue() const { return kind; }
     [[nodiscard]] int bookCount() const { return int(allBooks.size()); }
     [[nodiscard]] QVariantList visibleBooksForQml() const;
     // "All Books" first, then every tag of every book in first-seen order.
