@@ -45,7 +45,10 @@ ApplicationWindow {
     }
 
     // The update check runs once per process, started as soon as the root exists.
-    readonly property AppUpdateCubit appUpdateCubit: AppUpdateCubitFactory.createStarted(window)
+    AppUpdateCubitHost {
+        id: appUpdateHost
+    }
+    readonly property AppUpdateCubit appUpdateCubit: appUpdateHost.cubit
 
     // Tells the user once per run that a newer version of the application is published.
     AppUpdateGate {

@@ -9,7 +9,7 @@
 #include "core/services/current_session_service.h"
 #include "core/services/window_service.h"
 #include "features/reader/domain/usecases/get_book_content_usecase.h"
-#include "features/reader/presentation/reader_session.h"
+#include "features/reader/presentation/reader_cubit_host.h"
 #include "features/reader/presentation/web_engine_reader_web_view_controller.h"
 #include "support/app_window_fixture.h"
 #include "support/gui_test_main.h"
@@ -183,7 +183,7 @@ private Q_SLOTS:
         auto progress = std::make_shared<RecordingReaderRepository>();
         auto window = std::make_shared<RecordingWindowService>();
         // The cubit as the registry makes it, over a book this test chooses.
-        ReaderSession::setCubitProvider([this, connectivity, progress, window] {
+        ReaderCubitHost::setCubitProvider([this, connectivity, progress, window] {
             auto cubit =
                 std::make_unique<ReaderCubit>(m_content, progress, connectivity, window, [] {
                     return std::shared_ptr<ReaderWebViewController>(
@@ -223,7 +223,7 @@ private Q_SLOTS:
 
     void cleanupTestCase() {
         m_app.reset();
-        ReaderSession::setCubitProvider({});
+        ReaderCubitHost::setCubitProvider({});
     }
 
     void leavingAtAnyMomentOfOpening_data() {

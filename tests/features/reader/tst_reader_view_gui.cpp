@@ -6,7 +6,7 @@
 #include "core/services/window_service.h"
 #include "core/theme/kit_setup.h"
 #include "features/reader/domain/usecases/get_book_content_usecase.h"
-#include "features/reader/presentation/reader_session.h"
+#include "features/reader/presentation/reader_cubit_host.h"
 #include "features/reader/presentation/web_engine_reader_web_view_controller.h"
 #include "support/gui_test_main.h"
 #include "support/test_support.h"
@@ -45,7 +45,7 @@ private Q_SLOTS:
         m_source = std::make_shared<FakeNetworkStatusSource>(QList<Kind>{Kind::wifi});
         m_connectivity = std::make_shared<ConnectivityService>(
             m_source, [] { return unreachableServer(); }, std::make_shared<ManualTimerFactory>());
-        ReaderSession::setCubitProvider([this] {
+        ReaderCubitHost::setCubitProvider([this] {
             auto cubit =
                 std::make_unique<ReaderCubit>(m_content, m_progress, m_connectivity, m_window, [] {
                     return std::shared_ptr<ReaderWebViewController>(
@@ -62,7 +62,7 @@ private Q_SLOTS:
     void cleanup() {
         m_reader.reset();
         m_view.reset();
-        ReaderSession::setCubitProvider({});
+        ReaderCubitHost::setCubitProvider({});
     }
 
     void pagesWithButtonsAndKeysInBothDirections() {

@@ -15,15 +15,14 @@ Item {
 
     readonly property string role: root.query && root.query.role === "teacher" ? "teacher"
                                                                               : "student"
-    property var ownedCubit: null
-    readonly property var reset: root.ownedCubit ? root.ownedCubit.state : null
+    // The screen's own state holder, closed with it.
+    PasswordResetCubitHost {
+        id: host
+    }
+    readonly property var ownedCubit: host.cubit
+    readonly property var reset: root.ownedCubit.state
     readonly property int step: root.reset ? root.reset.step : PasswordReset.Email
 
-    Component.onCompleted: root.ownedCubit = AccountFlowCubits.createPasswordResetCubit(root)
-    Component.onDestruction: {
-        if (root.ownedCubit)
-            root.ownedCubit.close()
-    }
 
     // Back to the sign-in screen this one was pushed on, or to a new one of the role.
     function returnToLogin() {

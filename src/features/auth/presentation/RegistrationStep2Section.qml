@@ -11,19 +11,18 @@ ColumnLayout {
 
     required property var registrationState
     required property var registrationCubit
-    readonly property var locations: root.locationsCubit ? root.locationsCubit.state : null
-    property var locationsCubit: null
+    readonly property var locations: root.locationsCubit.state
+    readonly property var locationsCubit: locationsHost.cubit
+
+    LocationsCubitHost {
+        id: locationsHost
+    }
 
     spacing: Theme.spacing.lg
 
     Component.onCompleted: {
-        root.locationsCubit = AccountFlowCubits.createLocationsCubit(root)
         root.locationsCubit.start(root.registrationState.countryId,
                                   root.registrationState.cityId, root.registrationState.zoneId)
-    }
-    Component.onDestruction: {
-        if (root.locationsCubit)
-            root.locationsCubit.close()
     }
 
     LocationCascadeFields {

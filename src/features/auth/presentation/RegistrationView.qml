@@ -16,7 +16,12 @@ Item {
     readonly property string role: root.query && root.query.role === "teacher" ? "teacher"
                                                                               : "student"
     readonly property var cubit: root.ownedCubit
-    property var ownedCubit: null
+    // The screen's own state holder for the role, closed with it (null until the host is set up).
+    RegistrationCubitHost {
+        id: host
+        role: root.role
+    }
+    readonly property var ownedCubit: host.cubit
     readonly property var wizard: root.ownedCubit ? root.ownedCubit.state : null
     readonly property bool mismatch: root.wizard !== null && root.wizard.roleMismatchActual !== ""
     readonly property bool codeStage: root.wizard !== null
@@ -24,12 +29,6 @@ Item {
     // What the listener last reacted to: it acts only when one of these changed.
     property string lastSignal: ""
 
-    Component.onCompleted: root.ownedCubit = AccountFlowCubits.createRegistrationCubit(root.role,
-                                                                                       root)
-    Component.onDestruction: {
-        if (root.ownedCubit)
-            root.ownedCubit.close()
-    }
 
     function goBack() {
         if (root.wizard.step === 1)

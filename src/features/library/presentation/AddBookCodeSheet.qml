@@ -9,12 +9,25 @@ AppBottomSheet {
     id: root
 
     signal added()
-    property var cubit: null
+    // This opening's host, made when the sheet opens and destroyed (with its cubit) when it closes.
+    property AccessCodeCubitHost host: null
+    readonly property var cubit: root.host ? root.host.cubit : null
+
+    Component {
+        id: hostComponent
+        AccessCodeCubitHost {}
+    }
+
+    function dropHost() {
+        if (root.host) {
+            root.host.destroy()
+            root.host = null
+        }
+    }
 
     function showSheet() {
-        if (root.cubit)
-            root.cubit.dispose()
-        root.cubit = LibraryCubitFactory.createAccessCodeCubit(root)
+        root.dropHost()
+        root.host = hostComponent.createObject(root)
         codeField.text = ""
         root.show()
         // Ready to type the code at once; Enter unlocks.
@@ -26,12 +39,7 @@ AppBottomSheet {
     }
 
     objectName: "addBookCodeSheet"
-    onClosed: {
-        if (root.cubit) {
-            root.cubit.dispose()
-            root.cubit = null
-        }
-    }
+    onClosed: root.dropHost()
 
     Connections {
         target: root.cubit

@@ -17,7 +17,10 @@ Item {
     objectName: "libraryView"
 
     // The screen's own state holder, closed with it.
-    readonly property var cubit: LibraryCubitFactory.createLibraryCubit(root)
+    LibraryCubitHost {
+        id: host
+    }
+    readonly property var cubit: host.cubit
     readonly property var state: root.cubit.state
     readonly property int kind: root.state.kind
 
@@ -25,7 +28,6 @@ Item {
         root.takeTags()
         root.cubit.startLoad()
     }
-    Component.onDestruction: root.cubit.close()
 
     // Moves the "Last synced" time on while the screen stays open.
     property double now: Date.now()
@@ -132,7 +134,7 @@ Item {
         Math.max(1, Math.ceil((root.contentWidth + root.gap) / (Theme.px(180) + root.gap)))
     readonly property real tileWidth:
         (root.contentWidth - (root.columns - 1) * root.gap) / root.columns
-    readonly property string userId: LibraryCubitFactory.currentUserId()
+    readonly property string userId: host.userId
 
     // The loading skeleton: the page's shape with placeholder content, which takes no input.
     Item {

@@ -27,7 +27,7 @@ FocusScope {
     objectName: "readerView"
     focus: true
 
-    ReaderSession {
+    ReaderCubitHost {
         id: session
     }
 

@@ -9,7 +9,7 @@
 
 // The reader screen's hold on its ReaderCubit: takes a new one from the registry when created,
 // runs its operations for QML and closes it when the screen goes away (or earlier, on close()).
-class ReaderSession : public QObject {
+class ReaderCubitHost : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(ReaderCubit* cubit READ cubit CONSTANT)
@@ -18,8 +18,8 @@ public:
     using CubitProvider = std::function<std::unique_ptr<ReaderCubit>()>;
     static void setCubitProvider(CubitProvider provider);
 
-    explicit ReaderSession(QObject* parent = nullptr);
-    ~ReaderSession() override;
+    explicit ReaderCubitHost(QObject* parent = nullptr);
+    ~ReaderCubitHost() override;
 
     [[nodiscard]] ReaderCubit* cubit() const { return m_cubit.get(); }
 

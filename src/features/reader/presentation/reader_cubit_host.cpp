@@ -1,12 +1,12 @@
-#include "reader_session.h"
+#include "reader_cubit_host.h"
 
 #include "core/di/service_registry.h"
 #include "core/utils/fire_and_forget.h"
 
 namespace {
 
-ReaderSession::CubitProvider& provider() {
-    static ReaderSession::CubitProvider instance;
+ReaderCubitHost::CubitProvider& provider() {
+    static ReaderCubitHost::CubitProvider instance;
     return instance;
 }
 
@@ -17,48 +17,48 @@ void detach(QCoro::Task<> task, const char* what) {
 
 } // namespace
 
-void ReaderSession::setCubitProvider(CubitProvider newProvider) {
+void ReaderCubitHost::setCubitProvider(CubitProvider newProvider) {
     provider() = std::move(newProvider);
 }
 
-ReaderSession::ReaderSession(QObject* parent)
+ReaderCubitHost::ReaderCubitHost(QObject* parent)
     : QObject(parent)
     , m_cubit(provider() ? provider()() : ServiceRegistry::instance().create<ReaderCubit>()) {}
 
-ReaderSession::~ReaderSession() {
+ReaderCubitHost::~ReaderCubitHost() {
     detach(m_cubit->close(), "closing the reader");
 }
 
-void ReaderSession::openBook(const QString& bookId) {
+void ReaderCubitHost::openBook(const QString& bookId) {
     detach(m_cubit->openBook(bookId), "opening a book");
 }
-void ReaderSession::nextPage() {
+void ReaderCubitHost::nextPage() {
     detach(m_cubit->nextPage(), "next page");
 }
-void ReaderSession::previousPage() {
+void ReaderCubitHost::previousPage() {
     detach(m_cubit->previousPage(), "previous page");
 }
-void ReaderSession::goToPage(int page) {
+void ReaderCubitHost::goToPage(int page) {
     detach(m_cubit->goToPage(page), "going to a page");
 }
-void ReaderSession::zoomIn() {
+void ReaderCubitHost::zoomIn() {
     detach(m_cubit->zoomIn(), "zoom in");
 }
-void ReaderSession::zoomOut() {
+void ReaderCubitHost::zoomOut() {
     detach(m_cubit->zoomOut(), "zoom out");
 }
-void ReaderSession::resetZoom() {
+void ReaderCubitHost::resetZoom() {
     detach(m_cubit->resetZoom(), "reset zoom");
 }
-void ReaderSession::toggleFullscreen() {
+void ReaderCubitHost::toggleFullscreen() {
     detach(m_cubit->toggleFullscreen(), "fullscreen");
 }
-void ReaderSession::saveBookmark() {
+void ReaderCubitHost::saveBookmark() {
     detach(m_cubit->saveBookmark(), "saving a bookmark");
 }
-void ReaderSession::openExternally() {
+void ReaderCubitHost::openExternally() {
     detach(m_cubit->openExternally(), "opening externally");
 }
-void ReaderSession::close() {
+void ReaderCubitHost::close() {
     detach(m_cubit->close(), "closing the reader");
 }
