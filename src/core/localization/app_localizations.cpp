@@ -117,6 +117,15 @@ QHash<QString, QString> AppLocalizations::pluralForms(const QString& key) const 
 }
 
 QString AppLocalizations::plural(const QString& key, qint64 count) const {
+    return pluralForm(key, count).replace(QStringLiteral("{count}"), QString::number(count));
+}
+
+QString AppLocalizations::pluralInLocalDigits(const QString& key, qint64 count) const {
+    return pluralForm(key, count)
+        .replace(QStringLiteral("{count}"), LocaleFormatting::integer(m_locale, count));
+}
+
+QString AppLocalizations::pluralForm(const QString& key, qint64 count) const {
     const auto it = m_plurals.constFind(key);
     if (it == m_plurals.constEnd()) {
         reportMissing(localeName(), key);
@@ -128,7 +137,7 @@ QString AppLocalizations::plural(const QString& key, qint64 count) const {
     if (form.isEmpty()) {
         form = it->value(QStringLiteral("other"));
     }
-    return form.replace(QStringLiteral("{count}"), QString::number(count));
+    return form;
 }
 
 QString AppLocalizations::libraryBooksCount(qint64 count) const {

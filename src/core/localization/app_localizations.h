@@ -35,6 +35,8 @@ public:
     // A plural text for a count: the CLDR category of the language, except that 0 always takes
     // the "zero" form; falls back to "other" when the language lacks the form.
     [[nodiscard]] QString plural(const QString& key, qint64 count) const;
+    // The same, with the count written in the language's digits.
+    [[nodiscard]] QString pluralInLocalDigits(const QString& key, qint64 count) const;
     [[nodiscard]] QString libraryBooksCount(qint64 count) const;
     [[nodiscard]] QString roleLabel(UserRole role) const;
 
@@ -42,6 +44,8 @@ private:
     explicit AppLocalizations(SupportedLocale locale)
         : m_locale(locale) {}
     void load(const QString& folder);
+    // The form of a plural text for a count, "{count}" still in it.
+    [[nodiscard]] QString pluralForm(const QString& key, qint64 count) const;
 
     SupportedLocale m_locale;
     QHash<QString, QString> m_texts;

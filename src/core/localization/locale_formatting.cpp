@@ -56,6 +56,10 @@ QString percent(SupportedLocale locale, double value) {
     return fromIcu(out);
 }
 
+QString integer(SupportedLocale locale, qint64 value) {
+    return formatWithPattern(locale, "0", double(value));
+}
+
 QString fileSize(qint64 bytes, SupportedLocale locale) {
     static const char* const units[] = {"B", "KB", "MB", "GB"};
     double value = bytes < 0 ? 0.0 : static_cast<double>(bytes);

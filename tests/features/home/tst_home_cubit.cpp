@@ -325,8 +325,8 @@ private Q_SLOTS:
         QFETCH(int, open);
         QFETCH(int, download);
         QFETCH(QString, size);
-        QCOMPARE(int(HomeBooksModel::openActionFor(entity)), open);
-        QCOMPARE(int(HomeBooksModel::downloadActionFor(entity)), download);
+        QCOMPARE(int(BookCardFacts::openActionFor(entity)), open);
+        QCOMPARE(int(BookCardFacts::downloadActionFor(entity)), download);
         QCOMPARE(HomeBooksModel::sizeTextFor(entity, SupportedLocale::en), size);
     }
 };

@@ -30,7 +30,7 @@ ColumnLayout {
 
             objectName: root.placeholder ? "" : "homeContinueReading"
             Layout.fillWidth: true
-            tappable: card.openAction !== HomeStatus.NoAction
+            tappable: card.openAction !== BookCardStatus.NoAction
             onClicked: root.actionRequested(card.openAction, card.bookId)
             Accessible.name: Texts.s.homeContinueReadingHint.replace("{title}", card.bookTitle)
 

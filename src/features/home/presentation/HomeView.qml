@@ -37,14 +37,14 @@ Item {
 
     function perform(action, bookId) {
         switch (action) {
-        case HomeStatus.OpenReader:
+        case BookCardStatus.OpenReader:
             if (root.visible)
                 AppRouter.push("/reader/" + encodeURIComponent(bookId))
             break
-        case HomeStatus.StartDownload:
+        case BookCardStatus.StartDownload:
             root.cubit.downloadBook(bookId)
             break
-        case HomeStatus.ShowUnavailable:
+        case BookCardStatus.ShowUnavailable:
             unavailableDialog.show()
             break
         }

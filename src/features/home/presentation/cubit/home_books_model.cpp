@@ -2,7 +2,7 @@
 
 #include "core/localization/app_localizations.h"
 #include "core/localization/locale_formatting.h"
-#include "features/library/presentation/cubit/library_state.h"
+#include "core/widgets/book_card_facts.h"
 
 #include <QRegularExpression>
 
@@ -31,10 +31,15 @@ QVariant HomeBooksModel::data(const QModelIndex& index, int role) const {
     case OpenActionRole:
         // Numbers, as QML compares them with HomeStatus.OpenReader and the rest.
         return int(data(index, LockedRole).toBool() ? HomeStatus::BookAction::NoAction
-                                                    : openActionFor(book));
+                                                    : BookCardFacts::openActionFor(book));
     case DownloadActionRole:
         return int(data(index, LockedRole).toBool() ? HomeStatus::BookAction::NoAction
-                                                    : downloadActionFor(book));
+                                                    : BookCardFacts::downloadActionFor(book));
+    case CardRole:
+        // A failed download is offered again as a new one: home has no retry of its own.
+        return QVariant::fromValue(BookCardFacts::of(
+            book, m_locale,
+            {.lockNotDownloaded = m_lockNotDownloaded, .canRetry = false, .canRemove = false}));
     default:
         return {};
     }
@@ -44,10 +49,16 @@ QHash<int, QByteArray> HomeBooksModel::roleNames() const {
     return {{BookIdRole, "bookId"},         {BookRole, "book"},
             {TitleRole, "bookTitle"},       {PageLabelRole, "pageLabel"},
             {SizeTextRole, "sizeText"},     {LockedRole, "locked"},
-            {OpenActionRole, "openAction"}, {DownloadActionRole, "downloadAction"}};
+            {OpenActionRole, "openAction"}, {DownloadActionRole, "downloadAction"},
+            {CardRole, "card"}};
 }
 
 void HomeBooksModel::setBooks(const QList<BookEntity>& books) {
+    if (BookCardFacts::turnedUnavailable(m_books, books)) {
+        // Told after the rows follow, so the dialog meets the card as it now is.
+        QMetaObject::invokeMethod(this, &HomeBooksModel::bookTurnedUnavailable,
+                                  Qt::QueuedConnection);
+    }
     bool sameRows = books.size() == m_books.size();
     for (qsizetype row = 0; sameRows && row < books.size(); ++row) {
         sameRows = books.at(row).id == m_books.at(row).id;
@@ -76,7 +87,7 @@ void HomeBooksModel::setLocale(SupportedLocale locale) {
         return;
     }
     m_locale = locale;
-    refreshAll({TitleRole, PageLabelRole, SizeTextRole});
+    refreshAll({TitleRole, PageLabelRole, SizeTextRole, CardRole});
 }
 
 void HomeBooksModel::setLockNotDownloaded(bool lock) {
@@ -84,7 +95,7 @@ void HomeBooksModel::setLockNotDownloaded(bool lock) {
         return;
     }
     m_lockNotDownloaded = lock;
-    refreshAll({LockedRole, OpenActionRole, DownloadActionRole});
+    refreshAll({LockedRole, OpenActionRole, DownloadActionRole, CardRole});
 }
 
 void HomeBooksModel::refreshAll(const QList<int>& roles) {
@@ -92,24 +103,6 @@ void HomeBooksModel::refreshAll(const QList<int>& roles) {
         return;
     }
     Q_EMIT dataChanged(index(0), index(int(m_books.size()) - 1), roles);
-}
-
-HomeStatus::BookAction HomeBooksModel::openActionFor(const BookEntity& book) {
-    return book.hasNoUsableContent() ? HomeStatus::BookAction::ShowUnavailable
-                                     : HomeStatus::BookAction::OpenReader;
-}
-
-HomeStatus::BookAction HomeBooksModel::downloadActionFor(const BookEntity& book) {
-    if (book.contentUnavailable) {
-        return HomeStatus::BookAction::ShowUnavailable;
-    }
-    if (book.hasDownloadablePackage()) {
-        return HomeStatus::BookAction::StartDownload;
-    }
-    if (book.hasRemoteContent()) {
-        return HomeStatus::BookAction::OpenReader;
-    }
-    return HomeStatus::BookAction::ShowUnavailable;
 }
 
 QString HomeBooksModel::pageLabelFor(const BookEntity& book, SupportedLocale locale) {

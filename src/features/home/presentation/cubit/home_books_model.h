@@ -27,6 +27,7 @@ public:
         LockedRole,                    // bool: offline and not downloaded, so dimmed and inert
         OpenActionRole,                // HomeStatus::BookAction of a tap that opens the book
         DownloadActionRole,            // HomeStatus::BookAction of the download and retry requests
+        CardRole,                      // BookCardFacts: what the shared book card tells and does
     };
     Q_ENUM(Role)
 
@@ -42,8 +43,6 @@ public:
     // Locks the cards of books that are not downloaded (the connection is lost).
     void setLockNotDownloaded(bool lock);
 
-    [[nodiscard]] static HomeStatus::BookAction openActionFor(const BookEntity& book);
-    [[nodiscard]] static HomeStatus::BookAction downloadActionFor(const BookEntity& book);
     // The reader stores "Page 7 of 120"; shown in the interface language. Any other label is
     // shown as it is.
     [[nodiscard]] static QString pageLabelFor(const BookEntity& book, SupportedLocale locale);
@@ -51,6 +50,8 @@ public:
 
 Q_SIGNALS:
     void countChanged();
+    // A book already shown turned to having no usable content.
+    void bookTurnedUnavailable();
 
 private:
     void refreshAll(const QList<int>& roles);

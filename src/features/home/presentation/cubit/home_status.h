@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/widgets/book_card_facts.h"
+
 #include <QObject>
 #include <QQmlEngine>
 
@@ -23,13 +25,8 @@ enum class ConnectivityBanner {
 };
 Q_ENUM_NS(ConnectivityBanner)
 
-// What a tap on a book asks of the screen.
-enum class BookAction {
-    NoAction,        // nothing (a locked card, a running download)
-    OpenReader,      // push the reader for the book
-    StartDownload,   // HomeCubit::downloadBook
-    ShowUnavailable, // the no-content dialog
-};
-Q_ENUM_NS(BookAction)
+// What a tap on a book asks of the screen: the same actions as every book card's
+// (BookCardStatus.OpenReader and so on).
+using BookAction = BookCardStatus::Action;
 
 } // namespace HomeStatus

@@ -1,8 +1,5 @@
 #include "features/library/presentation/cubit/library_books_model.h"
 
-#include "features/library/presentation/cubit/library_state.h"
-
-#include <QHash>
 
 int LibraryBooksModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : int(m_books.size());
@@ -18,32 +15,20 @@ QVariant LibraryBooksModel::data(const QModelIndex& index, int role) const {
         return bookForQml(book);
     case BookIdRole:
         return book.id;
+    case CardRole:
+        return QVariant::fromValue(BookCardFacts::of(
+            book, m_locale, {.lockNotDownloaded = false, .canRetry = true, .canRemove = true}));
     default:
         return {};
     }
 }
 
 QHash<int, QByteArray> LibraryBooksModel::roleNames() const {
-    return {{BookRole, "book"}, {BookIdRole, "bookId"}};
+    return {{BookIdRole, "bookId"}, {BookRole, "book"}, {CardRole, "card"}};
 }
 
 void LibraryBooksModel::setBooks(const QList<BookEntity>& books) {
-    bool turnedUnavailable = false;
-    {
-        QHash<QString, bool> wasUnavailable;
-        wasUnavailable.reserve(m_books.size());
-        for (const BookEntity& book : m_books) {
-            wasUnavailable.insert(book.id, book.contentUnavailable);
-        }
-        for (const BookEntity& book : books) {
-            const auto before = wasUnavailable.constFind(book.id);
-            if (book.contentUnavailable && before != wasUnavailable.constEnd() && !*before) {
-                turnedUnavailable = true;
-                break;
-            }
-        }
-    }
-
+    const bool turnedUnavailable = BookCardFacts::turnedUnavailable(m_books, books);
     bool sameRows = books.size() == m_books.size();
     for (qsizetype row = 0; sameRows && row < books.size(); ++row) {
         sameRows = books.at(row).id == m_books.at(row).id;
@@ -53,7 +38,7 @@ void LibraryBooksModel::setBooks(const QList<BookEntity>& books) {
             if (!(books.at(row) == m_books.at(row))) {
                 m_books[row] = books.at(row);
                 const QModelIndex at = index(int(row));
-                Q_EMIT dataChanged(at, at, {BookRole});
+                Q_EMIT dataChanged(at, at, {BookRole, CardRole});
             }
         }
     } else {
@@ -67,5 +52,15 @@ void LibraryBooksModel::setBooks(const QList<BookEntity>& books) {
     }
     if (turnedUnavailable) {
         Q_EMIT bookTurnedUnavailable();
+    }
+}
+
+void LibraryBooksModel::setLocale(SupportedLocale locale) {
+    if (locale == m_locale) {
+        return;
+    }
+    m_locale = locale;
+    if (!m_books.isEmpty()) {
+        Q_EMIT dataChanged(index(0), index(int(m_books.size()) - 1), {CardRole});
     }
 }

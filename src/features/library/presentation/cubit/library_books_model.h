@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/entities/book_entity.h"
+#include "core/localization/supported_locale.h"
+#include "core/widgets/book_card_facts.h"
 
 #include <QAbstractListModel>
 #include <QList>
@@ -8,7 +10,8 @@
 
 // The books the library grid shows, as a list model: a change to one book (download progress,
 // status) updates that row alone, so the grid keeps its cards and their animations; only a
-// different list of books (load, search, tag, sort) resets it.
+// different list of books (load, search, tag, sort) resets it. What each card tells and does is
+// decided here, in the interface language set with setLocale.
 class LibraryBooksModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
@@ -16,9 +19,11 @@ class LibraryBooksModel : public QAbstractListModel {
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 public:
     enum Role {
-        BookRole = Qt::UserRole + 1, // the book as QML reads it
-        BookIdRole,
+        BookIdRole = Qt::UserRole + 1, // "bookId", QString: the book's id
+        BookRole,                      // "book", QVariantMap: what the card draws (bookForQml)
+        CardRole,                      // "card", BookCardFacts: what the card tells and does
     };
+    Q_ENUM(Role)
 
     using QAbstractListModel::QAbstractListModel;
 
@@ -28,6 +33,7 @@ public:
     [[nodiscard]] int count() const { return int(m_books.size()); }
 
     void setBooks(const QList<BookEntity>& books);
+    void setLocale(SupportedLocale locale);
 
 Q_SIGNALS:
     void countChanged();
@@ -36,4 +42,5 @@ Q_SIGNALS:
 
 private:
     QList<BookEntity> m_books;
+    SupportedLocale m_locale = SupportedLocale::en;
 };

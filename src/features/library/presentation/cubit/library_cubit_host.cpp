@@ -2,6 +2,7 @@
 
 #include "core/di/service_registry.h"
 #include "core/services/current_session_service.h"
+#include "library_synced_text.h"
 
 LibraryCubitHost::LibraryCubitHost(QObject* parent)
     : QObject(parent)
@@ -10,8 +11,33 @@ LibraryCubitHost::LibraryCubitHost(QObject* parent)
     const auto& account =
         ServiceRegistry::instance().get<CurrentSessionService>()->currentAccount();
     m_userId = account ? account->id : QStringLiteral("guest");
+    connect(m_cubit.get(), &LibraryCubit::stateChanged, this, &LibraryCubitHost::updateSyncedText);
+    // "5m ago" moves on while the screen stays open.
+    m_clock.setInterval(30000);
+    connect(&m_clock, &QTimer::timeout, this, &LibraryCubitHost::updateSyncedText);
+    m_clock.start();
 }
 
 LibraryCubitHost::~LibraryCubitHost() {
     m_cubit->close();
+}
+
+void LibraryCubitHost::setLanguage(const QString& language) {
+    const SupportedLocale locale = SupportedLocales::fromStorage(language);
+    if (locale == m_locale) {
+        return;
+    }
+    m_locale = locale;
+    m_cubit->visibleBooksModel()->setLocale(locale);
+    updateSyncedText();
+    Q_EMIT languageChanged();
+}
+
+void LibraryCubitHost::updateSyncedText() {
+    const QString text = librarySyncedText(m_cubit->state().lastSyncedAt,
+                                           QDateTime::currentDateTimeUtc(), m_locale);
+    if (text != m_syncedText) {
+        m_syncedText = text;
+        Q_EMIT syncedTextChanged();
+    }
 }

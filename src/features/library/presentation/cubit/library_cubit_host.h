@@ -1,28 +1,47 @@
 #pragma once
 
+#include "core/localization/supported_locale.h"
 #include "library_cubit.h"
 
 #include <QObject>
 #include <QQmlEngine>
+#include <QTimer>
 
 #include <memory>
 
 // Gives the library screen its own LibraryCubit: the screen declares one host, which takes a new
-// cubit from the registry, owns it and closes it when the screen goes away.
+// cubit from the registry, owns it and closes it when the screen goes away. Texts the screen
+// shows are made here in the interface language the screen sets (`language`).
 class LibraryCubitHost : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(LibraryCubit* cubit READ cubit CONSTANT)
     // Whose cover files the cards show: the signed-in account's id, or "guest".
     Q_PROPERTY(QString userId READ userId CONSTANT)
+    // "en" or "ar": the language of the cards' titles and status and of the sync line.
+    Q_PROPERTY(QString language READ language WRITE setLanguage NOTIFY languageChanged)
+    // "Last synced 5m ago", moved on while the screen stays open; empty before a first sync.
+    Q_PROPERTY(QString syncedText READ syncedText NOTIFY syncedTextChanged)
 public:
     explicit LibraryCubitHost(QObject* parent = nullptr);
     ~LibraryCubitHost() override;
 
     [[nodiscard]] LibraryCubit* cubit() const { return m_cubit.get(); }
     [[nodiscard]] QString userId() const { return m_userId; }
+    [[nodiscard]] QString language() const { return SupportedLocales::name(m_locale); }
+    void setLanguage(const QString& language);
+    [[nodiscard]] QString syncedText() const { return m_syncedText; }
+
+Q_SIGNALS:
+    void languageChanged();
+    void syncedTextChanged();
 
 private:
+    void updateSyncedText();
+
     std::unique_ptr<LibraryCubit> m_cubit;
     QString m_userId;
+    SupportedLocale m_locale = SupportedLocale::en;
+    QString m_syncedText;
+    QTimer m_clock;
 };

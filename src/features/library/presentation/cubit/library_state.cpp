@@ -27,38 +27,6 @@ QList<BookEntity> filterLibraryBooks(const QList<BookEntity>& books,
     return passing;
 }
 
-QVariantMap bookForQml(const BookEntity& book) {
-    return {
-        {QStringLiteral("id"), book.id},
-        {QStringLiteral("title"), book.title},
-        {QStringLiteral("titleEn"), book.displayTitle(QStringLiteral("en"))},
-        {QStringLiteral("titleAr"), book.displayTitle(QStringLiteral("ar"))},
-        {QStringLiteral("author"), book.author},
-        {QStringLiteral("coverColor"), QColor::fromRgba(book.coverColor)},
-        {QStringLiteral("hasCoverImage"), book.hasCoverImage()},
-        {QStringLiteral("coverUrl"), book.coverUrl.value_or(QString())},
-        {QStringLiteral("status"), bookDownloadStatusName(book.downloadStatus)},
-        {QStringLiteral("stage"), bookDownloadStageName(book.downloadStage)},
-        {QStringLiteral("progress"), book.downloadProgress},
-        {QStringLiteral("downloadedBytes"), double(book.downloadedBytes)},
-        {QStringLiteral("totalBytes"), double(book.totalBytes)},
-        {QStringLiteral("fileSizeMb"), book.fileSizeMb},
-        {QStringLiteral("contentUnavailable"), book.contentUnavailable},
-        {QStringLiteral("hasDownloadablePackage"), book.hasDownloadablePackage()},
-        {QStringLiteral("hasRemoteContent"), book.hasRemoteContent()},
-        {QStringLiteral("hasNoUsableContent"), book.hasNoUsableContent()},
-    };
-}
-
-QVariantList LibraryState::visibleBooksForQml() const {
-    QVariantList list;
-    list.reserve(visibleBooks.size());
-    for (const BookEntity& book : visibleBooks) {
-        list.append(bookForQml(book));
-    }
-    return list;
-}
-
 QStringList LibraryState::tags() const {
     QStringList result{LibraryFilters::allBooksTag};
     QSet<QString> seen{LibraryFilters::allBooksTag};

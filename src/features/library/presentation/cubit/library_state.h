@@ -33,7 +33,6 @@ struct LibraryState {
     Q_GADGET
     Q_PROPERTY(LibraryStatus::Kind kind MEMBER kind CONSTANT)
     Q_PROPERTY(int bookCount READ bookCount CONSTANT)
-    Q_PROPERTY(QVariantList visibleBooks READ visibleBooksForQml CONSTANT)
     Q_PROPERTY(QStringList tags READ tags CONSTANT)
     Q_PROPERTY(QString searchQuery READ searchQuery CONSTANT)
     Q_PROPERTY(QString selectedTag READ selectedTag CONSTANT)
@@ -55,7 +54,6 @@ public:
     bool operator==(const LibraryState&) const = default;
 
     [[nodiscard]] int bookCount() const { return int(allBooks.size()); }
-    [[nodiscard]] QVariantList visibleBooksForQml() const;
     // "All Books" first, then every tag of every book in first-seen order.
     [[nodiscard]] QStringList tags() const;
     [[nodiscard]] QString searchQuery() const { return filters.searchQuery; }
@@ -70,5 +68,3 @@ public:
 // The books that pass the search and tag filter, in the chosen order.
 [[nodiscard]] QList<BookEntity> filterLibraryBooks(const QList<BookEntity>& books,
                                                    const LibraryFilters& filters);
-// One book as QML reads it.
-[[nodiscard]] QVariantMap bookForQml(const BookEntity& book);
