@@ -3,59 +3,26 @@ import QtQuick.Layouts
 import Tallowmere.Kit
 
 // The tile of one book: cover, title, author and a status row that tells and drives its download
-// state; while downloading, a progress fill and the download journey lie over it. The caller
-// handles the actions: openRequested, downloadRequested, removeRequested (only offered when
-// `canRemove`) and retryRequested (falls back to download when `canRetry` is false).
+// state; while downloading, a progress fill and the download journey lie over it. What it tells
+// and does comes decided in `card` (a BookCardFacts of the screen's model); a tap asks the screen
+// for `card.tapAction` (actionRequested), the corner button for the removal (removeRequested).
 AppCard {
     id: root
 
+    // The book's own fields it draws (cover, author, download progress and stage).
     required property var book
-    property bool canRemove: false
-    property bool canRetry: true
-    // Set by screens that cannot download right now; a downloaded book is never locked.
-    property bool lockNotDownloaded: false
-    // Shown when the book turns unavailable; the caller passes its one dialog.
-    property var contentUnavailableDialog: null
+    // BookCardFacts: title, status and its text, lock, the actions of a tap and of the badge.
+    required property var card
     // The signed-in user's id: covers then come from that user's cover cache on the device.
     property string coverUserId: ""
 
-    signal openRequested(var book)
-    signal downloadRequested(var book)
+    signal actionRequested(int action)
     signal removeRequested(var book)
-    signal retryRequested(var book)
 
-    readonly property bool locked: root.lockNotDownloaded && root.book.status !== "downloaded"
-    readonly property string titleText: Texts.locale === "ar" ? root.book.titleAr : root.book.titleEn
-    readonly property string statusText: root.locked ? Texts.s.bookNeedsInternet
-        : root.book.status === "downloading" ? Texts.s.bookDownloading
-        : root.book.status === "downloaded" ? Texts.s.bookDownloaded
-        : root.book.status === "failed"
-            ? (root.book.contentUnavailable ? Texts.s.bookContentUnavailable
-                                            : Texts.s.bookFailedRetry)
-        : Texts.s.bookDownload
     // "{status}" first: the title, server text, is put in last and never read as a placeholder.
     function spoken(template) {
-        return template.replace("{status}", () => root.statusText)
-                       .replace("{title}", () => root.titleText)
-    }
-
-    function tapAction() {
-        if (root.locked)
-            return ""
-        switch (root.book.status) {
-        case "notDownloaded": return "download"
-        case "downloaded": return "open"
-        case "failed": return root.canRetry ? "retry" : "download"
-        default: return ""
-        }
-    }
-    function perform(action) {
-        if (action === "download")
-            root.downloadRequested(root.book)
-        else if (action === "open")
-            root.openRequested(root.book)
-        else if (action === "retry")
-            root.retryRequested(root.book)
+        return template.replace("{status}", () => root.card.statusText)
+                       .replace("{title}", () => root.card.title)
     }
 
     objectName: "bookCard_" + root.book.id
@@ -63,18 +30,10 @@ AppCard {
     // Fixed by the tile, not by the content, which fills whatever the grid gives.
     implicitWidth: Theme.px(180)
     implicitHeight: Theme.px(180) / 0.55
-    tappable: root.tapAction() !== ""
-    opacity: root.locked ? 0.5 : 1
-    onClicked: root.perform(root.tapAction())
+    tappable: root.card.tapAction !== BookCardStatus.NoAction
+    opacity: root.card.locked ? 0.5 : 1
+    onClicked: root.actionRequested(root.card.tapAction)
     Accessible.name: root.spoken(Texts.s.bookCardAccessible)
-
-    property bool _wasUnavailable: root.book.contentUnavailable
-    onBookChanged: {
-        const now = root.book.contentUnavailable
-        if (now && !root._wasUnavailable && root.contentUnavailableDialog)
-            Qt.callLater(() => root.contentUnavailableDialog.show())
-        root._wasUnavailable = now
-    }
 
     ColumnLayout {
         anchors.fill: parent
@@ -112,7 +71,7 @@ AppCard {
         }
         AppText {
             Layout.fillWidth: true
-            text: root.titleText
+            text: root.card.title
             textStyle: Theme.titleMedium
             elide: Text.ElideRight
             maximumLineCount: 1
@@ -133,20 +92,24 @@ AppCard {
 
             AppBadge {
                 objectName: "bookStatusBadge"
-                text: root.statusText
+                text: root.card.statusText
                 // Says which book the action is for.
                 Accessible.name: root.spoken(Texts.s.bookBadgeAccessible)
-                iconName: root.locked ? "cloud_off"
-                    : root.book.status === "downloading" ? "download"
-                    : root.book.status === "downloaded" ? "check_circle"
-                    : root.book.status === "failed" ? "refresh" : "cloud_download"
-                variant: root.locked ? "neutral"
-                    : root.book.status === "downloaded" ? "success"
-                    : root.book.status === "failed" ? "error" : "neutral"
-                tappable: !root.locked && (root.book.status === "notDownloaded"
-                                           || root.book.status === "failed")
-                onClicked: root.perform(root.book.status === "failed" && root.canRetry
-                                        ? "retry" : "download")
+                iconName: {
+                    switch (root.card.status) {
+                    case BookCardStatus.NeedsInternet: return "cloud_off"
+                    case BookCardStatus.Downloading: return "download"
+                    case BookCardStatus.Downloaded: return "check_circle"
+                    case BookCardStatus.Failed:
+                    case BookCardStatus.Unavailable: return "refresh"
+                    default: return "cloud_download"
+                    }
+                }
+                variant: root.card.status === BookCardStatus.Downloaded ? "success"
+                    : root.card.status === BookCardStatus.Failed
+                      || root.card.status === BookCardStatus.Unavailable ? "error" : "neutral"
+                tappable: root.card.badgeAction !== BookCardStatus.NoAction
+                onClicked: root.actionRequested(root.card.badgeAction)
             }
             Item { Layout.fillWidth: true }
             // Keeps the row's room for the delete button, which lies above the card's own
@@ -170,7 +133,7 @@ AppCard {
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         anchors.margins: root.padding - Theme.spacing.xs
-        active: !root.locked && root.canRemove && root.book.status === "downloaded"
+        active: root.card.removable
         visible: active
         sourceComponent: AppIconButton {
             objectName: "bookDeleteButton"
@@ -184,7 +147,7 @@ AppCard {
     Loader {
         anchors.fill: parent
         anchors.margins: -root.padding
-        active: root.book.status === "downloading"
+        active: root.card.downloading
         enabled: false
         sourceComponent: Item {
             Rectangle {
@@ -205,6 +168,7 @@ AppCard {
                 anchors.centerIn: parent
                 width: Math.min(parent.width - 2 * Theme.spacing.sm, implicitWidth)
                 book: root.book
+                stageLabel: root.card.stageText
             }
         }
     }

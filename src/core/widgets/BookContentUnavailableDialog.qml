@@ -2,8 +2,7 @@ import QtQuick
 import Tallowmere.Kit
 
 // The one dialog that tells the user a book has no content. show() does nothing while one is
-// already showing anywhere; guardUnavailable(book) shows it for a book without usable content
-// and answers true, so callers open a book only on false.
+// already showing anywhere.
 AppDialog {
     id: root
 
@@ -17,12 +16,6 @@ AppDialog {
         if (!BookDialogGuard.tryBegin())
             return
         root.open()
-    }
-    function guardUnavailable(book) {
-        if (!book || !book.hasNoUsableContent)
-            return false
-        root.show()
-        return true
     }
 
     onClosed: {

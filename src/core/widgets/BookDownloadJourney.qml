@@ -6,8 +6,9 @@ import Tallowmere.Kit
 Rectangle {
     id: root
 
-    // A book as the library state gives it (see bookForQml).
+    // A book as the card draws it (see bookForQml), and its stage in words.
     required property var book
+    required property string stageLabel
 
     readonly property real total: root.book.totalBytes >= 1 ? root.book.totalBytes
                                                            : root.book.fileSizeMb * 1048576
@@ -16,8 +17,6 @@ Rectangle {
         ? Texts.s.bookReceivedOnly.replace("{received}", root.received)
         : Texts.s.bookReceivedOfTotal.replace("{received}", root.received)
                                      .replace("{total}", Texts.current.fileSize(root.total))
-    readonly property string stageLabel: root.book.stage === "extracting" ? Texts.s.bookStageExtracting
-        : root.book.stage === "verifying" ? Texts.s.bookStageVerifying : Texts.s.bookDownloading
     readonly property string percentText: Texts.current.percent(root.book.progress * 100)
 
     objectName: "bookDownloadJourney"

@@ -47,15 +47,18 @@ struct BookCardFacts {
     Q_PROPERTY(BookCardStatus::Action badgeAction MEMBER badgeAction CONSTANT)
     Q_PROPERTY(bool removable MEMBER removable CONSTANT)
     Q_PROPERTY(bool downloading MEMBER downloading CONSTANT)
+    Q_PROPERTY(QString stageText MEMBER stageText CONSTANT)
 public:
     QString title;
     BookCardStatus::Kind status = BookCardStatus::Kind::Download;
     QString statusText;
     bool locked = false;
-    BookCardStatus::Action tapAction = BookCardStatus::Action::None;
-    BookCardStatus::Action badgeAction = BookCardStatus::Action::None;
+    BookCardStatus::Action tapAction = BookCardStatus::Action::NoAction;
+    BookCardStatus::Action badgeAction = BookCardStatus::Action::NoAction;
     bool removable = false;
     bool downloading = false;
+    // While downloading: "Downloading", "Verifying" or "Extracting".
+    QString stageText;
 
     struct Options {
         // The screen cannot download right now; a downloaded book is never locked.

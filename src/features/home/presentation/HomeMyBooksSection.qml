@@ -53,9 +53,7 @@ ColumnLayout {
             required property int index
             required property string bookId
             required property var book
-            required property bool locked
-            required property int openAction
-            required property int downloadAction
+            required property var card
 
             width: Theme.px(160)
             height: row.height
@@ -67,12 +65,10 @@ ColumnLayout {
                 objectName: root.placeholder ? "" : "bookCard_" + item.bookId
                 anchors.fill: parent
                 book: item.book
+                card: item.card
                 coverUserId: root.userId
-                lockNotDownloaded: item.locked
                 onActiveFocusChanged: if (activeFocus) row.positionViewAtIndex(item.index, ListView.Contain)
-                onOpenRequested: root.actionRequested(item.openAction, item.bookId)
-                onDownloadRequested: root.actionRequested(item.downloadAction, item.bookId)
-                onRetryRequested: root.actionRequested(item.downloadAction, item.bookId)
+                onActionRequested: (action) => root.actionRequested(action, item.bookId)
             }
         }
     }

@@ -51,6 +51,11 @@ Item {
     }
 
     BookContentUnavailableDialog { id: unavailableDialog }
+    // A shown book whose download found no usable content is explained once, by its list.
+    Connections {
+        target: host.myBooks
+        function onBookTurnedUnavailable() { unavailableDialog.show() }
+    }
     AddBookCodeSheet {
         id: addCodeSheet
         onAdded: root.cubit.startLoad()

@@ -19,57 +19,31 @@ Item {
     // The screen's own state holder, closed with it.
     LibraryCubitHost {
         id: host
+        language: Texts.locale
     }
     readonly property var cubit: host.cubit
     readonly property var state: root.cubit.state
     readonly property int kind: root.state.kind
 
-    Component.onCompleted: {
-        root.takeTags()
-        root.cubit.startLoad()
-    }
+    Component.onCompleted: root.cubit.startLoad()
 
-    // Moves the "Last synced" time on while the screen stays open.
-    property double now: Date.now()
-    Timer {
-        interval: 30000
-        running: root.visible
-        repeat: true
-        onTriggered: root.now = Date.now()
-    }
-
-    function relativeTime(time) {
-        const minutes = Math.floor((Math.max(root.now, Date.now()) - time.getTime()) / 60000)
-        if (minutes < 1)
-            return Texts.s.libraryJustNow
-        if (minutes < 60)
-            return Texts.s.libraryMinutesAgo.replace("{count}", minutes)
-        const hours = Math.floor(minutes / 60)
-        if (hours > 23)
-            return Texts.s.libraryDaysAgo.replace("{count}", Math.floor(hours / 24))
-        return Texts.s.libraryHoursAgo.replace("{count}", hours)
-    }
-    function openBook(book) {
-        if (unavailableDialog.guardUnavailable(book))
-            return
-        if (root.visible)
-            AppRouter.push("/reader/" + encodeURIComponent(book.id))
-    }
-    function downloadOrRead(book) {
-        if (book.hasDownloadablePackage)
+    // What a card's tap asks for, decided with the card (BookCardStatus actions).
+    function perform(action, book) {
+        switch (action) {
+        case BookCardStatus.OpenReader:
+            if (root.visible)
+                AppRouter.push("/reader/" + encodeURIComponent(book.id))
+            break
+        case BookCardStatus.StartDownload:
             root.cubit.downloadBook(book.id)
-        else if (book.hasRemoteContent)
-            AppRouter.push("/reader/" + encodeURIComponent(book.id))
-        else
-            unavailableDialog.show()
-    }
-    function retry(book) {
-        if (!book.contentUnavailable && book.hasDownloadablePackage)
+            break
+        case BookCardStatus.RetryDownload:
             root.cubit.retryDownload(book.id)
-        else if (!book.contentUnavailable && book.hasRemoteContent)
-            AppRouter.push("/reader/" + encodeURIComponent(book.id))
-        else
+            break
+        case BookCardStatus.ShowUnavailable:
             unavailableDialog.show()
+            break
+        }
     }
 
     BookContentUnavailableDialog { id: unavailableDialog }
@@ -79,17 +53,6 @@ Item {
     Connections {
         target: root.cubit.visibleBooks
         function onBookTurnedUnavailable() { Qt.callLater(unavailableDialog.show) }
-    }
-    // The chips are made again only when the tags really change, not on every download update.
-    property var tags: []
-    function takeTags() {
-        const tags = root.state.tags
-        if (JSON.stringify(tags) !== JSON.stringify(root.tags))
-            root.tags = tags
-    }
-    Connections {
-        target: root.cubit
-        function onStateChanged() { root.takeTags() }
     }
     RemoveDownloadDialog {
         id: removeDialog
@@ -161,18 +124,16 @@ Item {
                     Layout.fillWidth: true
                     placeholder: true
                     bookCount: 12
-                    syncedText: Texts.s.libraryMinutesAgo.replace("{count}", 4)
+                    syncedText: host.placeholderSyncedText
                 }
                 Flow {
                     Layout.fillWidth: true
                     spacing: root.gap
                     Repeater {
-                        model: root.placeholderBooks
+                        model: host.placeholderBooks
                         delegate: BookCard {
-                            required property var modelData
                             width: root.tileWidth
                             height: root.tileWidth / 0.55
-                            book: modelData
                         }
                     }
                 }
@@ -222,9 +183,8 @@ Item {
                 id: headerContent
                 width: root.contentWidth
                 bookCount: root.state.bookCount
-                syncedText: isNaN(root.state.lastSyncedAt.getTime())
-                            ? "" : root.relativeTime(root.state.lastSyncedAt)
-                tags: root.tags
+                syncedText: host.syncedText
+                tags: host.tags
                 selectedTag: root.state.selectedTag
                 sort: root.state.sort
                 onAddCodeRequested: addCodeSheet.showSheet()
@@ -244,30 +204,15 @@ Item {
         }
 
         delegate: BookCard {
+            id: card
             required property int index
             // A card reached with Tab is scrolled into view.
             onActiveFocusChanged: if (activeFocus) grid.positionViewAtIndex(index, GridView.Contain)
             width: root.tileWidth
             height: root.tileWidth / 0.55
-            canRemove: true
             coverUserId: root.userId
-            onOpenRequested: (book) => root.openBook(book)
-            onDownloadRequested: (book) => root.downloadOrRead(book)
-            onRetryRequested: (book) => root.retry(book)
+            onActionRequested: (action) => root.perform(action, card.book)
             onRemoveRequested: (book) => removeDialog.showFor(book)
         }
-    }
-
-    // The loading skeleton's cards.
-    readonly property var placeholderBooks: {
-        const books = []
-        for (let i = 0; i < 12; ++i)
-            books.push({ id: "placeholder" + i, title: "Book title", titleEn: "Book title",
-                         titleAr: "Book title", author: "Author name", coverColor: "#9E9E9E",
-                         hasCoverImage: false, coverUrl: "", status: "notDownloaded",
-                         stage: "downloading", progress: 0, downloadedBytes: 0, totalBytes: 0,
-                         fileSizeMb: 0, contentUnavailable: false, hasDownloadablePackage: false,
-                         hasRemoteContent: false, hasNoUsableContent: false })
-        return books
     }
 }

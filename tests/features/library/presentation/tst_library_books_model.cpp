@@ -1,3 +1,4 @@
+#include "core/localization/app_localizations.h"
 #include "features/library/presentation/cubit/library_books_model.h"
 
 #include <QAbstractItemModelTester>
@@ -36,8 +37,22 @@ private Q_SLOTS:
         QCOMPARE(changed.count(), 1);
         QCOMPARE(changed.first().at(0).toModelIndex().row(), 1);
         const QVariantMap shown = model.data(model.index(1), LibraryBooksModel::BookRole).toMap();
-        QCOMPARE(shown.value("status").toString(), QStringLiteral("downloading"));
         QCOMPARE(shown.value("progress").toDouble(), 0.4);
+        const auto card =
+            model.data(model.index(1), LibraryBooksModel::CardRole).value<BookCardFacts>();
+        QCOMPARE(card.status, BookCardStatus::Kind::Downloading);
+
+        // The interface language changes every card's words, not the rows.
+        QSignalSpy languageChanges(&model, &QAbstractItemModel::dataChanged);
+        model.setLocale(SupportedLocale::ar);
+        QCOMPARE(languageChanges.count(), 1);
+        QCOMPARE(languageChanges.first().at(2).value<QList<int>>(),
+                 QList<int>{LibraryBooksModel::CardRole});
+        QCOMPARE(model.data(model.index(1), LibraryBooksModel::CardRole)
+                     .value<BookCardFacts>()
+                     .statusText,
+                 AppLocalizations::forLocale(SupportedLocale::ar)
+                     ->text(QStringLiteral("bookDownloading")));
 
         // The same list again changes nothing.
         changed.clear();

@@ -22,6 +22,12 @@ class LibraryCubitHost : public QObject {
     Q_PROPERTY(QString language READ language WRITE setLanguage NOTIFY languageChanged)
     // "Last synced 5m ago", moved on while the screen stays open; empty before a first sync.
     Q_PROPERTY(QString syncedText READ syncedText NOTIFY syncedTextChanged)
+    // The filter chips' tags; changes only when the tags do, not on every download update, so
+    // the chips are not made again.
+    Q_PROPERTY(QStringList tags READ tags NOTIFY tagsChanged)
+    // The loading skeleton's cards and sync line.
+    Q_PROPERTY(LibraryBooksModel* placeholderBooks READ placeholderBooks CONSTANT)
+    Q_PROPERTY(QString placeholderSyncedText READ placeholderSyncedText NOTIFY languageChanged)
 public:
     explicit LibraryCubitHost(QObject* parent = nullptr);
     ~LibraryCubitHost() override;
@@ -31,17 +37,24 @@ public:
     [[nodiscard]] QString language() const { return SupportedLocales::name(m_locale); }
     void setLanguage(const QString& language);
     [[nodiscard]] QString syncedText() const { return m_syncedText; }
+    [[nodiscard]] QStringList tags() const { return m_tags; }
+    [[nodiscard]] LibraryBooksModel* placeholderBooks() { return &m_placeholders; }
+    [[nodiscard]] QString placeholderSyncedText() const;
 
 Q_SIGNALS:
     void languageChanged();
     void syncedTextChanged();
+    void tagsChanged();
 
 private:
+    void takeState();
     void updateSyncedText();
 
     std::unique_ptr<LibraryCubit> m_cubit;
     QString m_userId;
     SupportedLocale m_locale = SupportedLocale::en;
     QString m_syncedText;
+    QStringList m_tags;
     QTimer m_clock;
+    LibraryBooksModel m_placeholders;
 };
