@@ -6,7 +6,12 @@
 #include <QPointer>
 
 CoverFileRequest::CoverFileRequest(QObject* parent)
-    : QObject(parent) {}
+    : QObject(parent) {
+    auto& registry = ServiceRegistry::instance();
+    if (registry.isRegistered<CoverCacheService>()) {
+        m_covers = registry.get<CoverCacheService>();
+    }
+}
 
 void CoverFileRequest::setUserId(const QString& userId) {
     if (m_userId == userId) {
@@ -52,9 +57,7 @@ void CoverFileRequest::restart() {
     const bool wasPending = m_pending;
     const bool hadFile = !m_localSource.isEmpty();
     m_localSource.clear();
-    auto& registry = ServiceRegistry::instance();
-    m_pending = !m_userId.isEmpty() && !m_bookId.isEmpty() && !m_url.isEmpty() &&
-                registry.isRegistered<CoverCacheService>();
+    m_pending = !m_userId.isEmpty() && !m_bookId.isEmpty() && !m_url.isEmpty() && m_covers;
     if (wasPending != m_pending || hadFile) {
         Q_EMIT answerChanged();
     }
@@ -69,7 +72,7 @@ QCoro::Task<> CoverFileRequest::ask(quint64 generation, QString userId, QString 
     QPointer<CoverFileRequest> self(this);
     std::optional<QString> path;
     try {
-        auto service = ServiceRegistry::instance().get<CoverCacheService>();
+        auto service = m_covers;
         auto caching = service->ensureCached(std::move(userId), std::move(bookId), std::move(url));
         path = co_await std::move(caching);
     } catch (...) {

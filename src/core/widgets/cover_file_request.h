@@ -7,7 +7,10 @@
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
+#include <memory>
 #include <optional>
+
+class CoverCacheService;
 
 // Asks the registry's CoverCacheService for the device copy of one book's cover. `localSource`
 // is the cached file as a file: URL, or empty while the answer is pending, when the cover is not
@@ -50,6 +53,8 @@ private:
     QCoro::Task<> ask(quint64 generation, QString userId, QString bookId, QString url);
     void answer(const std::optional<QString>& path);
 
+    // Null when the registry has no cover cache (a window test without one).
+    std::shared_ptr<CoverCacheService> m_covers;
     QString m_userId;
     QString m_bookId;
     QUrl m_url;

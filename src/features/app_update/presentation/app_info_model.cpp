@@ -3,10 +3,14 @@
 #include "core/di/service_registry.h"
 #include "core/services/app_info_service.h"
 
+AppInfoModel::AppInfoModel(QObject* parent)
+    : QObject(parent)
+    , m_info(ServiceRegistry::instance().get<AppInfoService>()) {}
+
 QString AppInfoModel::appName() const {
-    return ServiceRegistry::instance().get<AppInfoService>()->appName();
+    return m_info->appName();
 }
 
 QString AppInfoModel::installedVersion() const {
-    return ServiceRegistry::instance().get<AppInfoService>()->installedVersionNow();
+    return m_info->installedVersionNow();
 }

@@ -20,7 +20,9 @@ QString currentUserId() {
 } // namespace
 
 HomeCubitHost::HomeCubitHost(QObject* parent)
-    : HomeCubitHost(ServiceRegistry::instance().create<HomeCubit>(), currentUserId(), parent) {}
+    : HomeCubitHost(ServiceRegistry::instance().create<HomeCubit>(), currentUserId(), parent) {
+    m_logout = ServiceRegistry::instance().get<LogoutUseCase>();
+}
 
 HomeCubitHost::HomeCubitHost(std::unique_ptr<HomeCubit> cubit, QString userId, QObject* parent)
     : QObject(parent)
@@ -106,7 +108,7 @@ BookEntity HomeCubitHost::placeholderBook(int index) {
 }
 
 void HomeCubitHost::signOut() {
-    if (m_signingOut) {
+    if (m_signingOut || !m_logout) {
         return;
     }
     m_signingOut = true;
@@ -119,6 +121,6 @@ void HomeCubitHost::signOut() {
                 self->m_signingOut = false;
                 Q_EMIT self->signingOutChanged();
             }
-        }(QPointer<HomeCubitHost>(this), ServiceRegistry::instance().get<LogoutUseCase>()),
+        }(QPointer<HomeCubitHost>(this), m_logout),
         QStringLiteral("HOME/session"), QStringLiteral("sign-out"));
 }

@@ -72,6 +72,7 @@ private:
     [[nodiscard]] QList<HomeBooksModel*> models();
 
     std::unique_ptr<HomeCubit> m_cubit;
+    std::shared_ptr<class LogoutUseCase> m_logout;
     QString m_userId;
     SupportedLocale m_locale = SupportedLocale::en;
     QString m_greetingName;
