@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds and runs every test: format check, the debug build with all tests (under a virtual
-# display and a private D-Bus session with an unlocked test keyring), then the
-# AddressSanitizer + UndefinedBehaviorSanitizer build running the unit tests.
+# Builds and runs every check: format, the debug build, qmllint, clang-tidy on the files changed
+# since .ci/tidy-base, all tests (under a virtual display and a private D-Bus session with an
+# unlocked test keyring), then the AddressSanitizer + UndefinedBehaviorSanitizer build running
+# the unit and window tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -15,21 +16,27 @@ if [ "${#sources[@]}" -gt 0 ]; then
   clang-format --dry-run --Werror "${sources[@]}"
 fi
 
-echo "== clang-tidy checks enabled"
-if command -v clang-tidy >/dev/null; then
-  clang-tidy --list-checks -p . 2>/dev/null | sed -n '2,$p' || true
-fi
-
-echo "== debug build and all tests"
+echo "== debug build"
 cmake --preset dev >/dev/null
 cmake --build --preset dev -j "$jobs"
+
+echo "== qmllint (a warning fails)"
+cmake --build --preset dev --target all_qmllint
+
+# The whole tree takes longer than CI allows: CI checks the files changed since the commit in
+# .ci/tidy-base; `bash scripts/clang-tidy.sh` checks every file.
+echo "== clang-tidy (a finding fails)"
+bash scripts/clang-tidy.sh --changed "$(cat .ci/tidy-base)"
+
+echo "== all tests"
 bash scripts/with-test-session.sh xvfb-run -a -s "-screen 0 1600x1000x24" \
   ctest --preset dev -j "$jobs"
 
 if [ "${TALLOWMERE_SKIP_SANITIZERS:-0}" != "1" ]; then
-  echo "== sanitizer build and unit tests"
+  echo "== sanitizer build: unit and window tests"
   cmake --preset asan >/dev/null
   cmake --build --preset asan -j "$jobs"
   ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
-    bash scripts/with-test-session.sh ctest --preset asan -L unit -j "$jobs"
+    bash scripts/with-test-session.sh xvfb-run -a -s "-screen 0 1600x1000x24" \
+    ctest --preset asan -LE e2e -j "$jobs"
 fi
