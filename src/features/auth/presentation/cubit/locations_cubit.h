@@ -22,7 +22,7 @@ class GetZonesUseCase;
 class LocationsCubit : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("Obtained from AccountFlowCubits")
+    QML_UNCREATABLE("owned by its host element")
     Q_PROPERTY(LocationsState state READ state NOTIFY stateChanged)
 public:
     LocationsCubit(std::shared_ptr<GetCountriesUseCase> getCountries,

@@ -20,7 +20,7 @@ class VerifyPasswordResetOtpUseCase;
 class PasswordResetCubit : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("Obtained from AccountFlowCubits")
+    QML_UNCREATABLE("owned by its host element")
     Q_PROPERTY(PasswordResetState state READ state NOTIFY stateChanged)
 public:
     PasswordResetCubit(std::shared_ptr<RequestPasswordResetUseCase> requestReset,

@@ -22,7 +22,7 @@ class VerifySignupOtpUseCase;
 class RegistrationCubit : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("Obtained from AccountFlowCubits")
+    QML_UNCREATABLE("owned by its host element")
     Q_PROPERTY(RegistrationState state READ state NOTIFY stateChanged)
 public:
     RegistrationCubit(std::shared_ptr<RegisterUseCase> registerUseCase,
