@@ -4,7 +4,7 @@
 #include "core/services/app_info_service.h"
 #include "core/services/current_session_service.h"
 #include "core/services/diagnostics/diagnostic_log_service.h"
-#include "core/services/session/offline_session_reauthenticator.h"
+#include "features/auth/data/services/offline_session_reauthenticator.h"
 #include "core/services/session/session_expiry_watcher.h"
 #include "core/theme/kit_setup.h"
 #include "core/utils/app_logger.h"

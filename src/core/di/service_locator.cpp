@@ -17,7 +17,7 @@
 #include "core/services/downloads/book_asset_download_service.h"
 #include "core/services/external_launcher_service.h"
 #include "core/services/motion/reduced_motion_source.h"
-#include "core/services/session/offline_session_reauthenticator.h"
+#include "features/auth/data/services/offline_session_reauthenticator.h"
 #include "core/services/session/session_expiry_coordinator.h"
 #include "core/services/session/session_expiry_watcher.h"
 #include "core/services/session/session_state_cleanup.h"
@@ -293,6 +293,9 @@ QCoro::Task<> setupServiceLocator(ServiceLocatorOptions options) {
         return std::make_shared<BookVersionUpdateCoordinator>(
             registry.get<BookAssetDownloadService>());
     });
+    // The notice over every screen follows the coordinator's events without knowing the library.
+    registry.registerLazySingleton<BookVersionEvents>(
+        [&registry] { return registry.get<BookVersionUpdateCoordinator>(); });
     registry.registerLazySingleton<LibraryBookStore>(
         [] { return std::make_shared<LibraryBookStore>(); });
     registry.registerLazySingleton<LibraryRepository>([&registry] {

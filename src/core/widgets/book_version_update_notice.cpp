@@ -3,23 +3,23 @@
 #include "core/di/service_registry.h"
 #include "core/localization/app_localizations.h"
 #include "core/localization/supported_locale.h"
-#include "features/library/data/services/book_version_update_coordinator.h"
+#include "core/services/book_version_events.h"
 
 BookVersionUpdateNotice::BookVersionUpdateNotice(QObject* parent)
     : QObject(parent) {
     auto& registry = ServiceRegistry::instance();
-    if (registry.isRegistered<BookVersionUpdateCoordinator>()) {
-        setCoordinator(registry.get<BookVersionUpdateCoordinator>().get());
+    if (registry.isRegistered<BookVersionEvents>()) {
+        setCoordinator(registry.get<BookVersionEvents>().get());
     }
 }
 
-void BookVersionUpdateNotice::setCoordinator(BookVersionUpdateCoordinator* coordinator) {
+void BookVersionUpdateNotice::setCoordinator(BookVersionEvents* coordinator) {
     if (m_coordinator) {
         disconnect(m_coordinator, nullptr, this, nullptr);
     }
     m_coordinator = coordinator;
     if (m_coordinator) {
-        connect(m_coordinator, &BookVersionUpdateCoordinator::event, this,
+        connect(m_coordinator, &BookVersionEvents::event, this,
                 &BookVersionUpdateNotice::onEvent);
     }
 }

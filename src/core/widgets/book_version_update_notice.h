@@ -7,7 +7,7 @@
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
-class BookVersionUpdateCoordinator;
+class BookVersionEvents;
 
 // Passes the registry's book-version events on to QML while it exists; events that arrive when
 // no gate is mounted are not kept.
@@ -21,7 +21,7 @@ public:
     explicit BookVersionUpdateNotice(QObject* parent = nullptr);
 
     // Follows another coordinator instead (tests).
-    void setCoordinator(BookVersionUpdateCoordinator* coordinator);
+    void setCoordinator(BookVersionEvents* coordinator);
 
     // The toast text for an event in the given language.
     [[nodiscard]] static QString textFor(const BookVersionUpdateEvent& event,
@@ -37,5 +37,5 @@ Q_SIGNALS:
 private:
     void onEvent(const BookVersionUpdateEvent& event);
 
-    QPointer<BookVersionUpdateCoordinator> m_coordinator;
+    QPointer<BookVersionEvents> m_coordinator;
 };

@@ -6,7 +6,7 @@
 #include "core/utils/app_logger.h"
 #include "core/utils/exception_text.h"
 #include "core/utils/fire_and_forget.h"
-#include "features/auth/data/datasources/auth_local_datasource.h"
+#include "core/services/session/stored_session_store.h"
 
 #include <QCoro/QCoroSignal>
 #include <QDebug>
@@ -18,7 +18,7 @@ const QString logTag = QStringLiteral("SESSION/expiry");
 
 } // namespace
 
-SessionExpiryCoordinator::SessionExpiryCoordinator(std::shared_ptr<AuthLocalDatasource> local,
+SessionExpiryCoordinator::SessionExpiryCoordinator(std::shared_ptr<StoredSessionStore> local,
                                                    std::shared_ptr<CurrentSessionService> session,
                                                    std::shared_ptr<LocalStorageService> localStore,
                                                    SessionCleanupHooks cleanup)

@@ -7,7 +7,7 @@
 
 #include <memory>
 
-class AuthLocalDatasource;
+class StoredSessionStore;
 class CurrentSessionService;
 class LocalStorageService;
 
@@ -24,7 +24,7 @@ class SessionExpiryCoordinator : public QObject,
                                  public std::enable_shared_from_this<SessionExpiryCoordinator> {
     Q_OBJECT
 public:
-    SessionExpiryCoordinator(std::shared_ptr<AuthLocalDatasource> local,
+    SessionExpiryCoordinator(std::shared_ptr<StoredSessionStore> local,
                              std::shared_ptr<CurrentSessionService> session,
                              std::shared_ptr<LocalStorageService> localStore,
                              SessionCleanupHooks cleanup = {});
@@ -45,7 +45,7 @@ Q_SIGNALS:
 private:
     QCoro::Task<> endSession();
 
-    std::shared_ptr<AuthLocalDatasource> m_local;
+    std::shared_ptr<StoredSessionStore> m_local;
     std::shared_ptr<CurrentSessionService> m_session;
     std::shared_ptr<LocalStorageService> m_localStore;
     SessionCleanupHooks m_cleanup;

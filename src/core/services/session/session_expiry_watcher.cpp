@@ -5,11 +5,11 @@
 #include "core/services/session/application_state_source.h"
 #include "core/services/session/session_expiry_coordinator.h"
 #include "core/utils/fire_and_forget.h"
-#include "features/auth/data/datasources/auth_local_datasource.h"
+#include "core/services/session/stored_session_store.h"
 
 #include <QDebug>
 
-SessionExpiryWatcher::SessionExpiryWatcher(std::shared_ptr<AuthLocalDatasource> local,
+SessionExpiryWatcher::SessionExpiryWatcher(std::shared_ptr<StoredSessionStore> local,
                                            std::shared_ptr<SessionExpiryCoordinator> coordinator,
                                            std::shared_ptr<ApplicationStateSource> lifecycle)
     : m_local(std::move(local))

@@ -6,7 +6,7 @@
 #include <memory>
 
 class ApplicationStateSource;
-class AuthLocalDatasource;
+class StoredSessionStore;
 class SessionExpiryCoordinator;
 
 // Re-checks the lifetime of a persisted session each time the application is resumed, so a
@@ -17,7 +17,7 @@ class SessionExpiryWatcher : public QObject {
     Q_OBJECT
 public:
     // Without a lifecycle source, start() listens to the running QGuiApplication.
-    SessionExpiryWatcher(std::shared_ptr<AuthLocalDatasource> local,
+    SessionExpiryWatcher(std::shared_ptr<StoredSessionStore> local,
                          std::shared_ptr<SessionExpiryCoordinator> coordinator,
                          std::shared_ptr<ApplicationStateSource> lifecycle = {});
     ~SessionExpiryWatcher() override;
@@ -30,7 +30,7 @@ public:
     QCoro::Task<> onApplicationStateChanged(Qt::ApplicationState state);
 
 private:
-    std::shared_ptr<AuthLocalDatasource> m_local;
+    std::shared_ptr<StoredSessionStore> m_local;
     std::shared_ptr<SessionExpiryCoordinator> m_coordinator;
     std::shared_ptr<ApplicationStateSource> m_lifecycle;
     bool m_started = false;

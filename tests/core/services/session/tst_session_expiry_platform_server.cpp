@@ -1,6 +1,6 @@
 #include "core/services/connectivity/connectivity_service.h"
 #include "core/services/current_session_service.h"
-#include "core/services/session/offline_session_reauthenticator.h"
+#include "features/auth/data/services/offline_session_reauthenticator.h"
 #include "core/services/session/session_expiry_coordinator.h"
 #include "core/services/session/session_state_cleanup.h"
 #include "core/services/storage/in_memory_local_storage_service.h"

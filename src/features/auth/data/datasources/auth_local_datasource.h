@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/services/session/stored_session_store.h"
 #include "core/entities/user_account_model.h"
 #include "core/utils/session_lifetime.h"
 
@@ -15,7 +16,7 @@ class SecureTokenStorage;
 // The session of this process: the bearer token that requests carry and the signed-in account.
 // With "Remember me" the session is also written to the stores and restored at the next start,
 // for three calendar months. The token lives only in the secret store, never in the local one.
-class AuthLocalDatasource {
+class AuthLocalDatasource : public StoredSessionStore {
 public:
     static inline const QString accountKey = QStringLiteral("auth_session_account");
     static inline const QString createdAtKey = QStringLiteral("auth_session_created_at");
@@ -37,14 +38,16 @@ public:
     // Forgets the session in memory first, then removes it from the stores. When the token
     // cannot be deleted, the account record and its date are removed anyway (a token without
     // them is removed at the next restore) and the error is passed on.
-    QCoro::Task<> clear();
+    QCoro::Task<> clear() override;
     // A session with an account and no token, kept in memory only.
     void startOfflineSession(UserAccountModel account);
 
-    [[nodiscard]] bool hasSession() const { return m_token.has_value() && !m_token->isEmpty(); }
+    [[nodiscard]] bool hasSession() const override {
+        return m_token.has_value() && !m_token->isEmpty();
+    }
     // The account of an offline session; nothing while a token is held.
     [[nodiscard]] std::optional<UserAccountModel> offlineUser() const;
-    [[nodiscard]] bool isPersistedSessionStale() const;
+    [[nodiscard]] bool isPersistedSessionStale() const override;
     // For the request interceptor: the in-memory token only, never read from the stores.
     [[nodiscard]] std::optional<QString> token() const { return m_token; }
     [[nodiscard]] const std::optional<UserAccountModel>& account() const { return m_account; }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/services/book_version_events.h"
 #include "core/entities/book_entity.h"
 #include "core/entities/book_version_update_event.h"
 
@@ -15,15 +16,12 @@ class BookAssetDownloadService;
 // Replaces an installed book whose content version changed on the server with a fresh download
 // of the new version, or tells the user once per version and run that it cannot be fetched.
 // Events go out on `event`, with nothing replayed to late listeners.
-class BookVersionUpdateCoordinator : public QObject {
+class BookVersionUpdateCoordinator : public BookVersionEvents {
     Q_OBJECT
 public:
     explicit BookVersionUpdateCoordinator(std::shared_ptr<BookAssetDownloadService> downloads);
 
     QCoro::Task<> upgrade(BookEntity book, QString version, QString userId);
-
-Q_SIGNALS:
-    void event(const BookVersionUpdateEvent& event);
 
 private:
     std::shared_ptr<BookAssetDownloadService> m_downloads;

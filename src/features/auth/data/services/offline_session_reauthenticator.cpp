@@ -1,4 +1,4 @@
-#include "core/services/session/offline_session_reauthenticator.h"
+#include "features/auth/data/services/offline_session_reauthenticator.h"
 
 #include "core/utils/log_categories.h"
 
