@@ -25,10 +25,11 @@ BookCardFacts BookCardFacts::of(const BookEntity& book, SupportedLocale locale, 
         case BookDownloadStatus::downloading:
             facts.status = Kind::Downloading;
             facts.downloading = true;
-            facts.stageText = texts->text(
-                book.downloadStage == BookDownloadStage::extracting  ? QStringLiteral("bookStageExtracting")
-                : book.downloadStage == BookDownloadStage::verifying ? QStringLiteral("bookStageVerifying")
-                                                                     : QStringLiteral("bookDownloading"));
+            facts.stageText = texts->text(book.downloadStage == BookDownloadStage::extracting
+                                              ? QStringLiteral("bookStageExtracting")
+                                          : book.downloadStage == BookDownloadStage::verifying
+                                              ? QStringLiteral("bookStageVerifying")
+                                              : QStringLiteral("bookDownloading"));
             break;
         case BookDownloadStatus::downloaded:
             facts.status = Kind::Downloaded;

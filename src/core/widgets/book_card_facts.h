@@ -5,9 +5,9 @@
 
 #include <QList>
 #include <QObject>
-#include <QVariantMap>
 #include <QQmlEngine>
 #include <QString>
+#include <QVariantMap>
 
 // What a book card tells and does, named from QML as BookCardStatus.Downloaded and so on.
 namespace BookCardStatus {

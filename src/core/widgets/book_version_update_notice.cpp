@@ -19,8 +19,7 @@ void BookVersionUpdateNotice::setCoordinator(BookVersionEvents* coordinator) {
     }
     m_coordinator = coordinator;
     if (m_coordinator) {
-        connect(m_coordinator, &BookVersionEvents::event, this,
-                &BookVersionUpdateNotice::onEvent);
+        connect(m_coordinator, &BookVersionEvents::event, this, &BookVersionUpdateNotice::onEvent);
     }
 }
 

@@ -39,27 +39,27 @@ private Q_SLOTS:
         QTest::addColumn<Action>("badge");
         QTest::addColumn<bool>("removable");
         using S = BookDownloadStatus;
-        QTest::newRow("package: download") << book(S::notDownloaded, true, false) << false << true
-                                           << Kind::Download << Action::StartDownload
-                                           << Action::StartDownload << false;
-        QTest::newRow("online only: read") << book(S::notDownloaded, false, true) << false << true
-                                           << Kind::Download << Action::OpenReader
-                                           << Action::OpenReader << false;
-        QTest::newRow("nothing usable") << book(S::notDownloaded, false, false) << false << true
-                                        << Kind::Download << Action::ShowUnavailable
-                                        << Action::ShowUnavailable << false;
+        QTest::newRow("package: download")
+            << book(S::notDownloaded, true, false) << false << true << Kind::Download
+            << Action::StartDownload << Action::StartDownload << false;
+        QTest::newRow("online only: read")
+            << book(S::notDownloaded, false, true) << false << true << Kind::Download
+            << Action::OpenReader << Action::OpenReader << false;
+        QTest::newRow("nothing usable")
+            << book(S::notDownloaded, false, false) << false << true << Kind::Download
+            << Action::ShowUnavailable << Action::ShowUnavailable << false;
         QTest::newRow("running") << book(S::downloading, true, false) << false << true
                                  << Kind::Downloading << Action::NoAction << Action::NoAction
                                  << false;
-        QTest::newRow("installed") << book(S::downloaded, false, false) << false << true
-                                   << Kind::Downloaded << Action::OpenReader << Action::NoAction
-                                   << true;
+        QTest::newRow("installed")
+            << book(S::downloaded, false, false) << false << true << Kind::Downloaded
+            << Action::OpenReader << Action::NoAction << true;
         QTest::newRow("installed stays usable offline")
             << book(S::downloaded, true, false) << true << true << Kind::Downloaded
             << Action::OpenReader << Action::NoAction << true;
-        QTest::newRow("failed: retry") << book(S::failed, true, false) << false << true
-                                       << Kind::Failed << Action::RetryDownload
-                                       << Action::RetryDownload << false;
+        QTest::newRow("failed: retry")
+            << book(S::failed, true, false) << false << true << Kind::Failed
+            << Action::RetryDownload << Action::RetryDownload << false;
         QTest::newRow("failed without retry: download again")
             << book(S::failed, true, false) << false << false << Kind::Failed
             << Action::StartDownload << Action::StartDownload << false;

@@ -3,6 +3,7 @@
 #include "core/utils/log_categories.h"
 
 #include "core/services/downloads/book_download_errors.h"
+#include "core/services/downloads/book_download_messages.h"
 #include "core/services/downloads/download_support.h"
 #include "core/utils/fire_and_forget.h"
 
@@ -20,23 +21,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString noOfflineVersion = QStringLiteral("This book has no offline version to download.");
-const QString emptyPackage = QStringLiteral("The book package came back empty.");
-const QString interrupted = QStringLiteral("The download was interrupted. Try again to resume it.");
-const QString incompleteCleared = QStringLiteral(
-    "The saved download was incomplete and has been cleared. Try downloading again.");
-const QString noData = QStringLiteral("This book has no data available right now.");
-const QString connectionFailed =
-    QStringLiteral("Download failed. Check your connection and try again.");
-const QString cannotDownload = QStringLiteral("This book can't be downloaded.");
-const QString refused = QStringLiteral("The server refused the download. Please try again.");
-const QString webPage = QStringLiteral("The server returned a web page instead of the book file. "
-                                       "Sign in again, then retry the download.");
-const QString notValidFile = QStringLiteral("The downloaded book package is not a valid file. "
-                                            "Please retry.");
-const QString closeTheBook =
-    QStringLiteral("Close the book if it is open, then try downloading again.");
-
 QString storageErrorMessage(const QString& osError) {
     const QString os = osError.toLower();
     if (os.contains(QLatin1String("space")) || os.contains(QLatin1String("disk full"))) {
@@ -52,73 +36,13 @@ QString keyOf(const QString& userId, const QString& bookId) {
     return userId + QLatin1Char('_') + bookId;
 }
 
-qint64 bytesOnDisk(const QString& path) {
-    QFileInfo info(path);
-    return info.exists() ? info.size() : 0;
-}
-
-QString orNull(const QString& text) {
-    return text.isNull() ? QStringLiteral("null") : text;
-}
-
-std::optional<QString> header(const HttpResponseHead& head, const QByteArray& name) {
-    const QString text = head.headers.text(name);
-    if (text.isNull()) {
-        return std::nullopt;
-    }
-    return text;
-}
-
 void log(const QString& line) {
     qCDebug(lcDownloads).noquote() << line;
 }
 
-bool isPackageStatus(int status) {
-    return status == 200 || status == 206 || status == 416;
-}
-
 // The first byte of "bytes a-b/n"; nothing when the header is absent or not of that form.
-std::optional<qint64> contentRangeStart(const QString& header) {
-    static const QRegularExpression form(
-        QRegularExpression::anchoredPattern(QStringLiteral("\\s*bytes\\s+(\\d+)\\s*-.*")));
-    const auto match = form.match(header);
-    if (!match.hasMatch()) {
-        return std::nullopt;
-    }
-    bool ok = false;
-    const qint64 start = match.captured(1).toLongLong(&ok);
-    return ok ? std::optional<qint64>(start) : std::nullopt;
-}
 
 } // namespace
-
-struct DownloadJob {
-    QString bookId;
-    QString userId;
-    QString key;
-    std::shared_ptr<CancelToken> cancellation = std::make_shared<CancelToken>();
-    std::optional<QString> bookVersion;
-    bool paused = false;
-    bool cancelled = false;
-    double progress = 0.0;
-    BookDownloadPhase phase = BookDownloadPhase::running;
-    BookDownloadStage stage = BookDownloadStage::downloading;
-    qint64 downloadedBytes = 0;
-    qint64 totalBytes = 0;
-    qint64 receivedThisAttempt = 0;
-    qint64 lastProgressStep = -1;
-    BookDownloadUpdate lastUpdate;
-    // SHA-256 of the first hashedBytes bytes of the package, kept while the body arrives.
-    std::shared_ptr<QCryptographicHash> hash =
-        std::make_shared<QCryptographicHash>(QCryptographicHash::Sha256);
-    qint64 hashedBytes = 0;
-};
-
-struct BookAssetDownloadService::TransferResult {
-    HttpResponseHead head;
-    std::optional<qint64> expected;
-    bool rangeNotSatisfiable = false;
-};
 
 struct BookAssetDownloadService::Publish {
     std::optional<BookDownloadStage> stage;
@@ -140,7 +64,8 @@ BookAssetDownloadService::BookAssetDownloadService(std::shared_ptr<HttpClient> b
     , m_options(std::move(options))
     , m_timers(m_options.timers ? m_options.timers : TimerFactory::system())
     , m_fetcher(m_http, m_timers)
-    , m_store(m_storage) {}
+    , m_store(m_storage, m_timers)
+    , m_transfer(m_fetcher, m_store, m_options.packageWritePath) {}
 
 BookAssetDownloadService::~BookAssetDownloadService() {
     // Aborting a request may wake its pipeline at once; with m_closing set it returns without
@@ -245,6 +170,18 @@ void BookAssetDownloadService::emitTransferProgress(DownloadJob& job, qint64 rec
     job.downloadedBytes = received;
 }
 
+BookPackageTransfer::Hooks BookAssetDownloadService::transferHooks() {
+    BookPackageTransfer::Hooks hooks;
+    hooks.alive = [alive = Alive(this)] { return bool(alive); };
+    hooks.progress = [this](DownloadJob& job, qint64 received, std::optional<qint64> total) {
+        emitTransferProgress(job, received, total);
+    };
+    hooks.discardPartial = [this](const QString& userId, const QString& bookId) {
+        discardPartial(userId, bookId);
+    };
+    return hooks;
+}
+
 void BookAssetDownloadService::start(const QString& bookId,
                                      const std::optional<QString>& bookVersion,
                                      const QString& downloadUrl, const QString& userId) {
@@ -254,7 +191,7 @@ void BookAssetDownloadService::start(const QString& bookId,
         update.bookId = bookId;
         update.userId = userId;
         update.phase = BookDownloadPhase::failed;
-        update.error = noOfflineVersion;
+        update.error = BookDownloadMessages::noOfflineVersion;
         publishDetached(update);
         return;
     }
@@ -333,234 +270,6 @@ void BookAssetDownloadService::discardIfIdle(const DownloadJob& job) {
     discardPartial(job.userId, job.bookId);
 }
 
-void BookAssetDownloadService::assertFileLooksLikeZip(const QString& path,
-                                                      const HttpResponseHead& head) {
-    QFile file(path);
-    QByteArray bytes;
-    if (file.open(QIODevice::ReadOnly)) {
-        while (bytes.size() < 4) {
-            const QByteArray piece = file.read(64 - bytes.size());
-            if (piece.isEmpty()) {
-                break;
-            }
-            bytes += piece;
-        }
-    }
-    if (bytes.size() >= 4) {
-        const auto b = [&bytes](int i) { return static_cast<unsigned char>(bytes[i]); };
-        if (b(0) == 80 && b(1) == 75 && (b(2) == 3 || b(2) == 5) && (b(3) == 4 || b(3) == 6)) {
-            return;
-        }
-    }
-    const QString contentType = head.headers.text("content-type").toLower();
-    QByteArray kept;
-    QStringList values;
-    for (char c : bytes) {
-        const auto code = static_cast<unsigned char>(c);
-        values.append(QString::number(code));
-        if (code >= 9 && code <= 126) {
-            kept.append(c);
-        }
-    }
-    const QString preview = QString::fromLatin1(kept).trimmed();
-    log(QStringLiteral("package is not a zip. content-type=\"%1\" status=%2 "
-                       "first-bytes=[%3] preview=\"%4\"")
-            .arg(contentType)
-            .arg(head.statusCode)
-            .arg(values.join(QStringLiteral(", ")), preview));
-    if (contentType.contains(QLatin1String("html")) || preview.startsWith(QLatin1Char('<'))) {
-        throw BookAssetDownloadException(webPage);
-    }
-    throw BookAssetDownloadException(notValidFile);
-}
-
-// ---- transfer ---------------------------------------------------------------------------------
-
-QCoro::Task<BookAssetDownloadService::TransferResult>
-BookAssetDownloadService::transfer(std::shared_ptr<DownloadJob> job, QString url) {
-    const Alive self(this);
-    const QString userId = job->userId;
-    const QString bookId = job->bookId;
-    const QString packagePath = BookInstallStore::partialPackagePath(userId, bookId);
-
-    job->receivedThisAttempt = 0;
-    const auto state = m_store.readPartial(userId, bookId);
-    qint64 local = state ? bytesOnDisk(packagePath) : 0;
-    const std::optional<qint64> savedTotal = state ? state->totalBytes : std::nullopt;
-    job->downloadedBytes = local;
-    job->totalBytes = savedTotal.value_or(0);
-    if (local > 0) {
-        emitTransferProgress(*job, local, savedTotal);
-    }
-
-    HttpHeaders headers;
-    if (local > 0) {
-        headers.set("Range", "bytes=" + QByteArray::number(local) + "-");
-        if (state->etag) {
-            headers.set("If-Range", state->etag->toUtf8());
-        } else if (state->lastModified) {
-            headers.set("If-Range", state->lastModified->toUtf8());
-        }
-    }
-    auto opening = m_fetcher.openStream(url, job->cancellation, headers, isPackageStatus);
-    std::unique_ptr<HttpBodyStream> stream = co_await std::move(opening);
-    if (!self) {
-        throw HttpError(HttpErrorKind::cancelled, QStringLiteral("service gone"));
-    }
-    const HttpResponseHead head = stream->head();
-    const int status = head.statusCode;
-    log(QStringLiteral("%1: HTTP %2 type=\"%3\" len=%4 range=\"%5\" (had %6 bytes "
-                       "locally)")
-            .arg(bookId)
-            .arg(status)
-            .arg(orNull(head.headers.text("content-type")),
-                 orNull(head.headers.text("content-length")),
-                 orNull(head.headers.text("content-range")))
-            .arg(local));
-
-    if (status == 416) {
-        auto draining = stream->readAll([](const QByteArray&) { return true; });
-        co_await std::move(draining);
-        if (local == 0) {
-            throw BookAssetDownloadException(refused);
-        }
-        co_return TransferResult{head, savedTotal ? savedTotal : std::optional<qint64>(local),
-                                 true};
-    }
-
-    const bool resume = status == 206 && local > 0;
-    if (status == 206) {
-        // Bytes are only appended where they belong: a range that starts elsewhere would splice
-        // two parts of the file together.
-        const auto start = contentRangeStart(head.headers.text("content-range"));
-        if (start && *start != (resume ? local : 0)) {
-            stream->cancel();
-            log(QStringLiteral("%1: range starts at byte %2, not %3 — starting "
-                               "over")
-                    .arg(bookId)
-                    .arg(*start)
-                    .arg(resume ? local : 0));
-            if (!resume) {
-                throw BookAssetDownloadException(notValidFile);
-            }
-            discardPartial(userId, bookId);
-            auto again = transfer(job, url);
-            co_return co_await std::move(again);
-        }
-    }
-    if (!resume) {
-        local = 0;
-    }
-    std::optional<qint64> expected;
-    const QString contentRange = head.headers.text("content-range");
-    if (!contentRange.isNull()) {
-        bool ok = false;
-        const qint64 size = contentRange.section(QLatin1Char('/'), -1).trimmed().toLongLong(&ok);
-        if (ok && size > 0) {
-            expected = size;
-        }
-    }
-    if (!expected) {
-        bool ok = false;
-        const qint64 length = head.headers.text("content-length").trimmed().toLongLong(&ok);
-        if (ok && length > 0) {
-            expected = status == 206 ? length + local : length;
-        }
-    }
-    if (!expected && resume) {
-        expected = savedTotal;
-    }
-    PartialDownloadState next;
-    next.updatedAt = QDateTime::currentDateTime();
-    next.etag = header(head, "etag");
-    next.lastModified = header(head, "last-modified");
-    if (resume && state) {
-        if (!next.etag) {
-            next.etag = state->etag;
-        }
-        if (!next.lastModified) {
-            next.lastModified = state->lastModified;
-        }
-    }
-    next.totalBytes = expected;
-    m_store.writePartial(userId, bookId, next);
-
-    // The running hash must cover exactly the bytes already kept.
-    if (!resume) {
-        job->hash = std::make_shared<QCryptographicHash>(QCryptographicHash::Sha256);
-        job->hashedBytes = 0;
-    } else if (job->hashedBytes != local) {
-        auto rehash = DownloadSupport::offThread<std::shared_ptr<QCryptographicHash>>([packagePath,
-                                                                                       local] {
-            auto hash = std::make_shared<QCryptographicHash>(QCryptographicHash::Sha256);
-            QFile file(packagePath);
-            if (!file.open(QIODevice::ReadOnly)) {
-                throw FileSystemError(QStringLiteral("read ") + packagePath, file.errorString());
-            }
-            QByteArray buffer;
-            qint64 left = local;
-            while (left > 0) {
-                buffer = file.read(std::min<qint64>(left, 1 << 20));
-                if (buffer.isEmpty()) {
-                    break;
-                }
-                hash->addData(buffer);
-                left -= buffer.size();
-            }
-            return hash;
-        });
-        auto hash = co_await std::move(rehash);
-        if (!self) {
-            throw HttpError(HttpErrorKind::cancelled, QStringLiteral("service gone"));
-        }
-        job->hash = std::move(hash);
-        job->hashedBytes = local;
-    }
-
-    QDir().mkpath(QFileInfo(packagePath).absolutePath());
-    const QString writePath =
-        m_options.packageWritePath ? m_options.packageWritePath(packagePath) : packagePath;
-    QFile out(writePath);
-    const auto mode = QIODevice::WriteOnly | QIODevice::Unbuffered |
-                      (resume ? QIODevice::Append : QIODevice::Truncate);
-    if (!out.open(mode)) {
-        throw FileSystemError(QStringLiteral("open ") + writePath, out.errorString());
-    }
-    emitTransferProgress(*job, local, expected);
-
-    std::exception_ptr failure;
-    try {
-        while (true) {
-            auto reading = stream->next();
-            std::optional<QByteArray> chunk = co_await std::move(reading);
-            if (!self) {
-                throw HttpError(HttpErrorKind::cancelled, QStringLiteral("service gone"));
-            }
-            if (!chunk) {
-                break;
-            }
-            if (out.write(*chunk) != chunk->size()) {
-                throw FileSystemError(QStringLiteral("write ") + writePath, out.errorString());
-            }
-            job->hash->addData(*chunk);
-            job->hashedBytes += chunk->size();
-            job->receivedThisAttempt += chunk->size();
-            if (job->paused || job->cancelled) {
-                break;
-            }
-            local += chunk->size();
-            emitTransferProgress(*job, local, expected);
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    out.close();
-    if (failure) {
-        std::rethrow_exception(failure);
-    }
-    co_return TransferResult{head, expected, false};
-}
-
 // ---- pipeline ---------------------------------------------------------------------------------
 
 namespace {
@@ -606,11 +315,11 @@ QCoro::Task<> BookAssetDownloadService::run(std::shared_ptr<DownloadJob> job, QS
         const QString unpackFolder = BookInstallStore::partialFolder(userId, bookId);
 
         int resumptions = 0;
-        TransferResult result;
+        BookPackageTransfer::Result result;
         while (true) {
             std::exception_ptr attemptError;
             try {
-                auto attempt = transfer(job, url);
+                auto attempt = m_transfer.run(job, url, transferHooks());
                 result = co_await std::move(attempt);
             } catch (...) {
                 attemptError = std::current_exception();
@@ -642,9 +351,9 @@ QCoro::Task<> BookAssetDownloadService::run(std::shared_ptr<DownloadJob> job, QS
             }
         }
 
-        const auto etag = header(result.head, "etag");
-        const auto lastModified = header(result.head, "last-modified");
-        const qint64 onDisk = bytesOnDisk(packagePath);
+        const auto etag = DownloadSupport::headerValue(result.head, "etag");
+        const auto lastModified = DownloadSupport::headerValue(result.head, "last-modified");
+        const qint64 onDisk = DownloadSupport::bytesOnDisk(packagePath);
         job->downloadedBytes = onDisk;
         job->totalBytes = result.expected.value_or(onDisk);
         if (job->cancelled) {
@@ -658,10 +367,10 @@ QCoro::Task<> BookAssetDownloadService::run(std::shared_ptr<DownloadJob> job, QS
             co_return;
         }
         if (onDisk == 0) {
-            throw BookAssetDownloadException(emptyPackage);
+            throw BookAssetDownloadException(BookDownloadMessages::emptyPackage);
         }
         try {
-            assertFileLooksLikeZip(packagePath, result.head);
+            BookPackageTransfer::checkLooksLikeZip(packagePath, result.head);
         } catch (const BookAssetDownloadException&) {
             // A finished answer that is no archive (a sign-in page, an error text) is of no use:
             // kept, the next attempt would only ask for the bytes after it.
@@ -690,7 +399,7 @@ QCoro::Task<> BookAssetDownloadService::run(std::shared_ptr<DownloadJob> job, QS
             }
         }
 
-        auto clearing = deleteWithRetry(unpackFolder);
+        auto clearing = m_store.deleteWithRetry(unpackFolder);
         co_await std::move(clearing);
         if (!self) {
             co_return;
@@ -715,12 +424,12 @@ QCoro::Task<> BookAssetDownloadService::run(std::shared_ptr<DownloadJob> job, QS
                     .arg(elapsed.elapsed())
                     .arg(archiveError->text()));
             if (incomplete && !result.rangeNotSatisfiable) {
-                failJob(job, interrupted);
+                failJob(job, BookDownloadMessages::interrupted);
                 co_return;
             }
             if (incomplete) {
                 discardIfIdle(*job);
-                failJob(job, incompleteCleared);
+                failJob(job, BookDownloadMessages::incompleteCleared);
                 co_return;
             }
             // All of it arrived and it still does not unpack: the next attempt starts from byte
@@ -744,7 +453,7 @@ QCoro::Task<> BookAssetDownloadService::run(std::shared_ptr<DownloadJob> job, QS
         }
 
         log(QStringLiteral("%1 promoting to %2").arg(bookId, bookFolder));
-        auto promoting = promote(unpackFolder, bookFolder, bookId);
+        auto promoting = m_store.promote(unpackFolder, bookFolder, bookId);
         co_await std::move(promoting);
         if (!self) {
             co_return;
@@ -810,137 +519,37 @@ QCoro::Task<> BookAssetDownloadService::run(std::shared_ptr<DownloadJob> job, QS
             }
         } else if (e.kind() == HttpErrorKind::receiveTimeout) {
             log(QStringLiteral("%1 stalled: no data received").arg(bookId));
-            failJob(job, connectionFailed);
+            failJob(job, BookDownloadMessages::connectionFailed);
         } else {
             const auto status = e.statusCode();
             log(QStringLiteral("%1 network error: %2 %3 (status %4)")
                     .arg(bookId, httpErrorKindName(e.kind()), e.message(),
                          status ? QString::number(*status) : QStringLiteral("null")));
             if (status == 404) {
-                failJob(job, noData, true);
+                failJob(job, BookDownloadMessages::noData, true);
             } else {
-                failJob(job, connectionFailed);
+                failJob(job, BookDownloadMessages::connectionFailed);
             }
         }
     } catch (const InvalidIdentifierError&) {
-        failJob(job, cannotDownload);
+        failJob(job, BookDownloadMessages::cannotDownload);
     } catch (const std::exception& e) {
         log(QStringLiteral("%1 unexpected error: %2").arg(bookId, QString::fromUtf8(e.what())));
-        failJob(job, connectionFailed);
+        failJob(job, BookDownloadMessages::connectionFailed);
     } catch (...) {
         log(QStringLiteral("%1 unexpected error: unknown").arg(bookId));
-        failJob(job, connectionFailed);
+        failJob(job, BookDownloadMessages::connectionFailed);
     }
 }
 
 // ---- installed books --------------------------------------------------------------------------
 
-QCoro::Task<> BookAssetDownloadService::deleteWithRetry(QString path) {
-    auto timers = m_timers;
-    for (int attempt = 1;; ++attempt) {
-        if (!QFileInfo::exists(path)) {
-            co_return;
-        }
-        std::optional<FileSystemError> error;
-        try {
-            auto removing = DownloadSupport::offThread<bool>([path] {
-                DownloadSupport::removeFolder(path);
-                return true;
-            });
-            co_await std::move(removing);
-            co_return;
-        } catch (const FileSystemError& e) {
-            if (attempt >= 5) {
-                throw;
-            }
-            error = e;
-        }
-        auto waiting = DownloadSupport::wait(timers, std::chrono::milliseconds(150 * attempt));
-        co_await std::move(waiting);
-    }
-}
-
-// The installed copy is moved aside, not deleted, until the new one is in its place: a book
-// that cannot be replaced (its files held open) stays readable as it was.
-QCoro::Task<> BookAssetDownloadService::promote(QString unpacked, QString bookFolder,
-                                                QString bookId) {
-    const Alive self(this);
-    auto timers = m_timers;
-    const QString aside = QFileInfo(bookFolder).absolutePath() + QStringLiteral("/.old-") + bookId;
-    auto failPromote = [](const QString& error, const QString& os) {
-        log(QStringLiteral("promote failed: %1 (%2)").arg(error, os));
-        throw BookAssetDownloadException(closeTheBook);
-    };
-    try {
-        auto clearingAside = deleteWithRetry(aside);
-        co_await std::move(clearingAside);
-    } catch (const FileSystemError& e) {
-        failPromote(e.message(), e.osError());
-    }
-    if (QFileInfo::exists(bookFolder)) {
-        bool moved = false;
-        for (int attempt = 1; attempt <= 5; ++attempt) {
-            if (QDir().rename(bookFolder, aside)) {
-                moved = true;
-                break;
-            }
-            if (attempt < 5) {
-                auto waiting =
-                    DownloadSupport::wait(timers, std::chrono::milliseconds(150 * attempt));
-                co_await std::move(waiting);
-            }
-        }
-        if (!moved) {
-            failPromote(QStringLiteral("could not move ") + bookFolder + QStringLiteral(" aside"),
-                        QStringLiteral("the folder or a file inside it is in use"));
-        }
-    }
-    if (!QDir().rename(unpacked, bookFolder)) {
-        QDir().rename(aside, bookFolder);
-        failPromote(QStringLiteral("could not rename ") + unpacked,
-                    QStringLiteral("rename refused"));
-    }
-    if (QFileInfo::exists(aside)) {
-        auto removing = DownloadSupport::offThread<bool>([aside] {
-            QDir(aside).removeRecursively();
-            return true;
-        });
-        co_await std::move(removing);
-    }
-    Q_UNUSED(self);
-}
-
 QCoro::Task<bool> BookAssetDownloadService::isDownloaded(QString userId, QString bookId) {
-    if (!DownloadSupport::isValidIdentifier(userId) ||
-        !DownloadSupport::isValidIdentifier(bookId)) {
-        co_return false;
-    }
-    const auto manifest = m_store.currentManifest(userId, bookId);
-    if (!manifest) {
-        co_return false;
-    }
-    const QString folder = BookInstallStore::bookFolder(userId, bookId);
-    QStringList files = manifest->files;
-    files.prepend(manifest->indexRelativePath);
-    auto checking = DownloadSupport::offThread<bool>([folder, files] {
-        for (const QString& file : files) {
-            if (!QFileInfo::exists(folder + QLatin1Char('/') + file)) {
-                return false;
-            }
-        }
-        return true;
-    });
-    co_return co_await std::move(checking);
+    return m_store.isInstalled(std::move(userId), std::move(bookId));
 }
 
 QCoro::Task<QString> BookAssetDownloadService::localIndexPath(QString userId, QString bookId) {
-    if (!DownloadSupport::isValidIdentifier(userId) ||
-        !DownloadSupport::isValidIdentifier(bookId)) {
-        co_return QString();
-    }
-    const auto manifest = m_store.currentManifest(userId, bookId);
-    co_return BookInstallStore::bookFolder(userId, bookId) + QLatin1Char('/') +
-        (manifest ? manifest->indexRelativePath : QStringLiteral("index.html"));
+    co_return m_store.indexPath(userId, bookId);
 }
 
 QCoro::Task<std::optional<QDateTime>> BookAssetDownloadService::downloadedAt(QString userId,
@@ -969,7 +578,7 @@ QCoro::Task<> BookAssetDownloadService::removeDownload(QString userId, QString b
     const Alive self(this);
     auto cancelling = cancel(userId, bookId);
     co_await std::move(cancelling);
-    auto deleting = deleteWithRetry(BookInstallStore::bookFolder(userId, bookId));
+    auto deleting = m_store.deleteWithRetry(BookInstallStore::bookFolder(userId, bookId));
     co_await std::move(deleting);
     if (self) {
         m_store.removeManifest(userId, bookId);

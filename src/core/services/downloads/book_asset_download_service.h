@@ -4,6 +4,7 @@
 #include "core/network/http_client.h"
 #include "core/services/downloads/book_archive_extractor.h"
 #include "core/services/downloads/book_install_store.h"
+#include "core/services/downloads/book_package_transfer.h"
 #include "core/services/downloads/resilient_asset_fetcher.h"
 
 #include <QCoro/QCoroTask>
@@ -17,9 +18,10 @@
 #include <optional>
 
 class LocalStorageService;
-struct DownloadJob;
 
 // Downloads, unpacks and installs book packages, one job per (user, book), any number at once.
+// The service keeps the job table and publishes; the package transfer (BookPackageTransfer) and
+// the installed books (BookInstallStore) are their own classes.
 // Every change is published as a BookDownloadUpdate through updated(), delivered on the next
 // pass of the event loop, so a listener may start the same book again from inside its handler.
 // All state lives on the thread that owns the service; hashing, unpacking and large deletes run
@@ -83,7 +85,6 @@ Q_SIGNALS:
     void updated(const BookDownloadUpdate& update);
 
 private:
-    struct TransferResult;
     struct Publish;
 
     // What a pipeline checks after every await: the service still exists and is not closing.
@@ -99,9 +100,7 @@ private:
     };
 
     QCoro::Task<> run(std::shared_ptr<DownloadJob> job, QString url);
-    QCoro::Task<TransferResult> transfer(std::shared_ptr<DownloadJob> job, QString url);
-    QCoro::Task<> deleteWithRetry(QString path);
-    QCoro::Task<> promote(QString unpacked, QString bookFolder, QString bookId);
+    [[nodiscard]] BookPackageTransfer::Hooks transferHooks();
 
     void publish(DownloadJob& job, BookDownloadPhase phase, double progress, const Publish& extra);
     void publishDetached(const BookDownloadUpdate& update);
@@ -115,7 +114,6 @@ private:
     void discardPartial(const QString& userId, const QString& bookId);
     // Discards unless another job has taken the pair over meanwhile.
     void discardIfIdle(const DownloadJob& job);
-    void assertFileLooksLikeZip(const QString& path, const HttpResponseHead& head);
     // True when nobody has cancelled or replaced the job: only then may it write its manifest
     // or remove the pair's partial download.
     [[nodiscard]] bool ownsPair(const DownloadJob& job) const;
@@ -126,6 +124,7 @@ private:
     std::shared_ptr<TimerFactory> m_timers;
     ResilientAssetFetcher m_fetcher;
     BookInstallStore m_store;
+    BookPackageTransfer m_transfer;
     // Insertion order is the order activeDownloadsFor reports.
     QList<std::shared_ptr<DownloadJob>> m_jobs;
     bool m_closing = false;

@@ -1,14 +1,22 @@
 #include "core/services/downloads/book_install_store.h"
 
+#include "core/services/downloads/book_download_errors.h"
+#include "core/services/downloads/book_download_messages.h"
+#include "core/services/downloads/download_support.h"
 #include "core/services/storage/local_storage_service.h"
 #include "core/utils/app_paths.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/utils/json.h"
+#include "core/utils/log_categories.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 namespace {
+
+void log(const QString& line) {
+    qCDebug(lcDownloads).noquote() << line;
+}
 
 // Stored times are local and carry no zone designator.
 QString localIso(const QDateTime& time) {
@@ -64,8 +72,10 @@ void writeBehind(QCoro::Task<bool> task) {
 
 } // namespace
 
-BookInstallStore::BookInstallStore(std::shared_ptr<LocalStorageService> storage)
-    : m_storage(std::move(storage)) {}
+BookInstallStore::BookInstallStore(std::shared_ptr<LocalStorageService> storage,
+                                   std::shared_ptr<TimerFactory> timers)
+    : m_storage(std::move(storage))
+    , m_timers(timers ? std::move(timers) : TimerFactory::system()) {}
 
 QString BookInstallStore::booksFolder(const QString& userId) {
     const QString path = AppPaths::applicationSupportDir() + QStringLiteral("/books/") + userId;
@@ -230,4 +240,109 @@ void BookInstallStore::writeManifest(const QString& userId, const QString& bookI
 
 void BookInstallStore::removeManifest(const QString& userId, const QString& bookId) {
     writeBehind(m_storage->remove(manifestKey(userId, bookId)));
+}
+
+QCoro::Task<> BookInstallStore::deleteWithRetry(QString path) {
+    auto timers = m_timers;
+    for (int attempt = 1;; ++attempt) {
+        if (!QFileInfo::exists(path)) {
+            co_return;
+        }
+        std::optional<FileSystemError> error;
+        try {
+            auto removing = DownloadSupport::offThread<bool>([path] {
+                DownloadSupport::removeFolder(path);
+                return true;
+            });
+            co_await std::move(removing);
+            co_return;
+        } catch (const FileSystemError& e) {
+            if (attempt >= 5) {
+                throw;
+            }
+            error = e;
+        }
+        auto waiting = DownloadSupport::wait(timers, std::chrono::milliseconds(150 * attempt));
+        co_await std::move(waiting);
+    }
+}
+
+// The installed copy is moved aside, not deleted, until the new one is in its place: a book
+// that cannot be replaced (its files held open) stays readable as it was.
+QCoro::Task<> BookInstallStore::promote(QString unpacked, QString bookFolder, QString bookId) {
+    auto timers = m_timers;
+    const QString aside = QFileInfo(bookFolder).absolutePath() + QStringLiteral("/.old-") + bookId;
+    auto failPromote = [](const QString& error, const QString& os) {
+        log(QStringLiteral("promote failed: %1 (%2)").arg(error, os));
+        throw BookAssetDownloadException(BookDownloadMessages::closeTheBook);
+    };
+    try {
+        auto clearingAside = deleteWithRetry(aside);
+        co_await std::move(clearingAside);
+    } catch (const FileSystemError& e) {
+        failPromote(e.message(), e.osError());
+    }
+    if (QFileInfo::exists(bookFolder)) {
+        bool moved = false;
+        for (int attempt = 1; attempt <= 5; ++attempt) {
+            if (QDir().rename(bookFolder, aside)) {
+                moved = true;
+                break;
+            }
+            if (attempt < 5) {
+                auto waiting =
+                    DownloadSupport::wait(timers, std::chrono::milliseconds(150 * attempt));
+                co_await std::move(waiting);
+            }
+        }
+        if (!moved) {
+            failPromote(QStringLiteral("could not move ") + bookFolder + QStringLiteral(" aside"),
+                        QStringLiteral("the folder or a file inside it is in use"));
+        }
+    }
+    if (!QDir().rename(unpacked, bookFolder)) {
+        QDir().rename(aside, bookFolder);
+        failPromote(QStringLiteral("could not rename ") + unpacked,
+                    QStringLiteral("rename refused"));
+    }
+    if (QFileInfo::exists(aside)) {
+        auto removing = DownloadSupport::offThread<bool>([aside] {
+            QDir(aside).removeRecursively();
+            return true;
+        });
+        co_await std::move(removing);
+    }
+}
+
+QCoro::Task<bool> BookInstallStore::isInstalled(QString userId, QString bookId) {
+    if (!DownloadSupport::isValidIdentifier(userId) ||
+        !DownloadSupport::isValidIdentifier(bookId)) {
+        co_return false;
+    }
+    const auto manifest = currentManifest(userId, bookId);
+    if (!manifest) {
+        co_return false;
+    }
+    const QString folder = BookInstallStore::bookFolder(userId, bookId);
+    QStringList files = manifest->files;
+    files.prepend(manifest->indexRelativePath);
+    auto checking = DownloadSupport::offThread<bool>([folder, files] {
+        for (const QString& file : files) {
+            if (!QFileInfo::exists(folder + QLatin1Char('/') + file)) {
+                return false;
+            }
+        }
+        return true;
+    });
+    co_return co_await std::move(checking);
+}
+
+QString BookInstallStore::indexPath(const QString& userId, const QString& bookId) const {
+    if (!DownloadSupport::isValidIdentifier(userId) ||
+        !DownloadSupport::isValidIdentifier(bookId)) {
+        return {};
+    }
+    const auto manifest = currentManifest(userId, bookId);
+    return bookFolder(userId, bookId) + QLatin1Char('/') +
+           (manifest ? manifest->indexRelativePath : QStringLiteral("index.html"));
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/network/timer_factory.h"
+
+#include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -36,11 +39,14 @@ struct BookDownloadManifest {
     bool operator==(const BookDownloadManifest&) const = default;
 };
 
-// The on-disk layout of installed books and the store entries that describe them. Ids must
-// already be checked (DownloadSupport::isValidIdentifier).
+// The on-disk layout of installed books, the store entries that describe them, and the moves
+// that install and remove them. Ids must already be checked (DownloadSupport::isValidIdentifier),
+// except where a query says otherwise.
 class BookInstallStore {
 public:
-    explicit BookInstallStore(std::shared_ptr<LocalStorageService> storage);
+    // timers: the clock of the retry waits (null: the system clock).
+    explicit BookInstallStore(std::shared_ptr<LocalStorageService> storage,
+                              std::shared_ptr<TimerFactory> timers = {});
 
     // "<support>/books/<userId>", created when resolved.
     [[nodiscard]] static QString booksFolder(const QString& userId);
@@ -69,6 +75,19 @@ public:
                        const BookDownloadManifest& manifest);
     void removeManifest(const QString& userId, const QString& bookId);
 
+    // Installed: a manifest of the current version whose files are all on disk. Malformed ids
+    // answer false.
+    QCoro::Task<bool> isInstalled(QString userId, QString bookId);
+    // The installed index page (index.html when no manifest names one); empty for malformed ids.
+    [[nodiscard]] QString indexPath(const QString& userId, const QString& bookId) const;
+    // Puts the unpacked folder in the book's place. The installed copy is moved aside until the
+    // new one is in place, so a book whose files are held open stays as it was; throws
+    // BookAssetDownloadException when the place cannot be taken.
+    QCoro::Task<> promote(QString unpacked, QString bookFolder, QString bookId);
+    // Deletes a folder off the GUI thread, trying again a few times while files are held open;
+    // throws FileSystemError when it stays.
+    QCoro::Task<> deleteWithRetry(QString path);
+
     [[nodiscard]] static QString manifestText(const BookDownloadManifest& manifest);
     [[nodiscard]] static std::optional<BookDownloadManifest> parseManifest(const QString& text);
     [[nodiscard]] static QString partialText(const PartialDownloadState& state);
@@ -76,4 +95,5 @@ public:
 
 private:
     std::shared_ptr<LocalStorageService> m_storage;
+    std::shared_ptr<TimerFactory> m_timers;
 };

@@ -111,4 +111,17 @@ QString sha256OfFile(const QString& path) {
     return QString::fromLatin1(hash.result().toHex());
 }
 
+qint64 bytesOnDisk(const QString& path) {
+    const QFileInfo info(path);
+    return info.exists() ? info.size() : 0;
+}
+
+std::optional<QString> headerValue(const HttpResponseHead& head, const QByteArray& name) {
+    const QString text = head.headers.text(name);
+    if (text.isNull()) {
+        return std::nullopt;
+    }
+    return text;
+}
+
 } // namespace DownloadSupport

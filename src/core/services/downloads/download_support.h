@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/network/http_types.h"
 #include "core/network/timer_factory.h"
 
 #include <QCoro/QCoroTask>
@@ -8,6 +9,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class CancelToken;
 
@@ -26,6 +28,11 @@ template <class T> QCoro::Task<T> offThread(std::function<T()> work);
 
 // Recursive delete; throws FileSystemError when the folder is still there afterwards.
 void removeFolder(const QString& path);
+// Size of the file, 0 when there is none.
+[[nodiscard]] qint64 bytesOnDisk(const QString& path);
+// A response header's value; nullopt when it is absent.
+[[nodiscard]] std::optional<QString> headerValue(const HttpResponseHead& head,
+                                                 const QByteArray& name);
 // Lower-case hexadecimal SHA-256 of a whole file (throws FileSystemError when unreadable).
 [[nodiscard]] QString sha256OfFile(const QString& path);
 

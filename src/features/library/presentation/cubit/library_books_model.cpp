@@ -1,6 +1,5 @@
 #include "features/library/presentation/cubit/library_books_model.h"
 
-
 int LibraryBooksModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : int(m_books.size());
 }

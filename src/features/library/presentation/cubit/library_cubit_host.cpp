@@ -61,8 +61,8 @@ void LibraryCubitHost::takeState() {
 }
 
 void LibraryCubitHost::updateSyncedText() {
-    const QString text = librarySyncedText(m_cubit->state().lastSyncedAt,
-                                           QDateTime::currentDateTimeUtc(), m_locale);
+    const QString text =
+        librarySyncedText(m_cubit->state().lastSyncedAt, QDateTime::currentDateTimeUtc(), m_locale);
     if (text != m_syncedText) {
         m_syncedText = text;
         Q_EMIT syncedTextChanged();
