@@ -15,7 +15,7 @@ AppBottomSheet {
 
     Component {
         id: hostComponent
-        AccessCodeCubitHost {}
+        AccessCodeCubitHost { language: Texts.locale }
     }
 
     function dropHost() {
@@ -44,13 +44,9 @@ AppBottomSheet {
     Connections {
         target: root.cubit
         function onStateChanged() {
-            const state = root.cubit.state
-            if (state.kind !== AccessCodeStatus.Success)
+            if (root.cubit.state.kind !== AccessCodeStatus.Success)
                 return
-            const title = Texts.locale === "ar" ? state.bookTitleAr : state.bookTitleEn
-            const message = state.hasBook
-                ? Texts.s.accessCodeAddedTitled.replace("{title}", "\"" + title + "\"")
-                : Texts.s.accessCodeAdded
+            const message = root.host.successMessage
             root.close()
             root.added()
             Toasts.showSuccess(message)

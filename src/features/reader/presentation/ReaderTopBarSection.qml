@@ -10,6 +10,8 @@ Rectangle {
     id: root
 
     required property ReaderCubit cubit
+    // The book's title in the interface language.
+    property string bookTitle: ""
     readonly property bool isReady: root.cubit.kind === ReaderCubit.Ready
     readonly property bool paged: root.isReady && root.cubit.totalPages > 1
 
@@ -58,9 +60,7 @@ Rectangle {
             elide: Text.ElideRight
             maximumLineCount: 1
             textStyle: Theme.titleMedium
-            text: root.isReady ? (Texts.locale === "ar" ? root.cubit.bookTitleAr
-                                                        : root.cubit.bookTitle)
-                               : Texts.s.readerTitle
+            text: root.isReady ? root.bookTitle : Texts.s.readerTitle
         }
     }
 

@@ -29,6 +29,7 @@ FocusScope {
 
     ReaderCubitHost {
         id: session
+        language: Texts.locale
     }
 
     Rectangle {
@@ -42,6 +43,7 @@ FocusScope {
         anchors.right: parent.right
         anchors.top: parent.top
         cubit: root.cubit
+        bookTitle: session.bookTitle
         onLibraryRequested: AppRouter.pop()
         onPreviousRequested: session.previousPage()
         onNextRequested: session.nextPage()

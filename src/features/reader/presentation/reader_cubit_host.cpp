@@ -23,7 +23,23 @@ void ReaderCubitHost::setCubitProvider(CubitProvider newProvider) {
 
 ReaderCubitHost::ReaderCubitHost(QObject* parent)
     : QObject(parent)
-    , m_cubit(provider() ? provider()() : ServiceRegistry::instance().create<ReaderCubit>()) {}
+    , m_cubit(provider() ? provider()() : ServiceRegistry::instance().create<ReaderCubit>()) {
+    connect(m_cubit.get(), &ReaderCubit::stateChanged, this, &ReaderCubitHost::bookTitleChanged);
+}
+
+void ReaderCubitHost::setLanguage(const QString& language) {
+    const SupportedLocale locale = SupportedLocales::fromStorage(language);
+    if (locale == m_locale) {
+        return;
+    }
+    m_locale = locale;
+    Q_EMIT languageChanged();
+    Q_EMIT bookTitleChanged();
+}
+
+QString ReaderCubitHost::bookTitle() const {
+    return m_locale == SupportedLocale::ar ? m_cubit->bookTitleAr() : m_cubit->bookTitle();
+}
 
 ReaderCubitHost::~ReaderCubitHost() {
     detach(m_cubit->close(), "closing the reader");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/localization/supported_locale.h"
 #include "reader_cubit.h"
 
 #include <QObject>
@@ -13,6 +14,10 @@ class ReaderCubitHost : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(ReaderCubit* cubit READ cubit CONSTANT)
+    // "en" or "ar": the language of the book's title.
+    Q_PROPERTY(QString language READ language WRITE setLanguage NOTIFY languageChanged)
+    // The open book's title in that language; empty until a book is ready.
+    Q_PROPERTY(QString bookTitle READ bookTitle NOTIFY bookTitleChanged)
 public:
     // Where new sessions take their cubit from; empty: the registry.
     using CubitProvider = std::function<std::unique_ptr<ReaderCubit>()>;
@@ -22,6 +27,9 @@ public:
     ~ReaderCubitHost() override;
 
     [[nodiscard]] ReaderCubit* cubit() const { return m_cubit.get(); }
+    [[nodiscard]] QString language() const { return SupportedLocales::name(m_locale); }
+    void setLanguage(const QString& language);
+    [[nodiscard]] QString bookTitle() const;
 
     Q_INVOKABLE void openBook(const QString& bookId);
     Q_INVOKABLE void nextPage();
@@ -37,6 +45,11 @@ public:
     // its QML context is still whole. Later calls do nothing.
     Q_INVOKABLE void close();
 
+Q_SIGNALS:
+    void languageChanged();
+    void bookTitleChanged();
+
 private:
     std::unique_ptr<ReaderCubit> m_cubit;
+    SupportedLocale m_locale = SupportedLocale::en;
 };

@@ -1,6 +1,8 @@
+#include "core/localization/app_localizations.h"
 #include "core/services/connectivity/connectivity_service.h"
 #include "core/services/connectivity/network_status_source.h"
 #include "features/library/presentation/cubit/access_code_cubit.h"
+#include "features/library/presentation/cubit/access_code_cubit_host.h"
 #include "features/library/presentation/cubit/library_cubit.h"
 
 #include "support/download_update_data.h"
@@ -293,7 +295,8 @@ private Q_SLOTS:
         runTask(std::move(first));
         QCOMPARE(m_repository->redemptions, 1);
         QCOMPARE(cubit.state().kind, AccessCodeState::Kind::Success);
-        QCOMPARE(cubit.state().bookTitleEn(), QStringLiteral("English Words Every Day"));
+        QCOMPARE(AccessCodeCubitHost::successMessageFor(cubit.state(), SupportedLocale::en),
+                 QStringLiteral("\"English Words Every Day\" added to your library!"));
     }
 
     void accessCodeOutcomes() {
@@ -315,6 +318,9 @@ private Q_SLOTS:
         runTask(std::move(added));
         QCOMPARE(cubit.state().kind, AccessCodeState::Kind::Success);
         QVERIFY(!cubit.state().hasBook());
+        QCOMPARE(AccessCodeCubitHost::successMessageFor(cubit.state(), SupportedLocale::en),
+                 AppLocalizations::forLocale(SupportedLocale::en)
+                     ->text(QStringLiteral("accessCodeAdded")));
     }
 };
 

@@ -13,8 +13,6 @@ struct AccessCodeState {
     Q_GADGET
     Q_PROPERTY(AccessCodeStatus::Kind kind MEMBER kind CONSTANT)
     Q_PROPERTY(bool hasBook READ hasBook CONSTANT)
-    Q_PROPERTY(QString bookTitleEn READ bookTitleEn CONSTANT)
-    Q_PROPERTY(QString bookTitleAr READ bookTitleAr CONSTANT)
     Q_PROPERTY(QString errorMessage MEMBER errorMessage CONSTANT)
     Q_PROPERTY(int errorKind READ errorKindValue CONSTANT)
 public:
@@ -28,12 +26,6 @@ public:
     bool operator==(const AccessCodeState&) const = default;
 
     [[nodiscard]] bool hasBook() const { return book.has_value(); }
-    [[nodiscard]] QString bookTitleEn() const {
-        return book ? book->displayTitle(QStringLiteral("en")) : QString();
-    }
-    [[nodiscard]] QString bookTitleAr() const {
-        return book ? book->displayTitle(QStringLiteral("ar")) : QString();
-    }
     [[nodiscard]] int errorKindValue() const { return int(errorFailureKind); }
 };
 
