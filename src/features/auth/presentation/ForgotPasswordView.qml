@@ -45,7 +45,7 @@ Item {
         if (s.status === PasswordReset.Error) {
             Toasts.showError(s.errorMessage !== ""
                              ? s.errorMessage
-                             : Texts.errorStateText(s.errorKind < 0 ? 4 : s.errorKind, ""))
+                             : Texts.errorStateText(s.errorKind, ""))
         }
         if (s.status === PasswordReset.Completed) {
             Toasts.showSuccess(Texts.t("resetCompleted"))

@@ -31,7 +31,7 @@ Item {
 
 
     function goBack() {
-        if (root.wizard.step === 1)
+        if (root.wizard.isFirstStep)
             AppRouter.go("/welcome")
         else
             root.cubit.previousStep()
@@ -39,7 +39,7 @@ Item {
     function forward() {
         if (!root.wizard.canContinue || root.wizard.status === RegistrationFlow.Submitting)
             return
-        if (root.wizard.step < 5)
+        if (!root.wizard.isLastStep)
             root.cubit.nextStep()
         else
             root.cubit.startSubmit()
@@ -61,7 +61,7 @@ Item {
                 Toasts.showError(s.errorMessage)
             else
                 Toasts.showError(Texts.t("registrationSomethingWrong"))
-            if (s.errorReason === "registeredNeedsSignIn")
+            if (s.needsSignIn)
                 AppRouter.go("/login?role=" + root.role)
         }
         if (s.notice !== "")
@@ -131,7 +131,8 @@ Item {
 
                 RegistrationWizardActions {
                     Layout.fillWidth: true
-                    step: root.wizard ? root.wizard.step : 1
+                    firstStep: root.wizard ? root.wizard.isFirstStep : true
+                    lastStep: root.wizard ? root.wizard.isLastStep : false
                     canContinue: root.wizard ? root.wizard.canContinue : false
                     busy: root.wizard ? root.wizard.status === RegistrationFlow.Submitting : false
                     onBackRequested: root.cubit.previousStep()
@@ -139,7 +140,7 @@ Item {
                 }
 
                 Row {
-                    visible: root.wizard && root.wizard.step === 1
+                    visible: root.wizard && root.wizard.isFirstStep
                     Layout.alignment: Qt.AlignHCenter
                     spacing: 0
                     AppText {

@@ -8,7 +8,8 @@ import Tallowmere.App
 RowLayout {
     id: root
 
-    property int step: 1
+    property bool firstStep: true
+    property bool lastStep: false
     property bool canContinue: false
     property bool busy: false
     signal backRequested()
@@ -18,7 +19,7 @@ RowLayout {
 
     AppButton {
         objectName: "registrationBackButton"
-        visible: root.step > 1
+        visible: !root.firstStep
         variant: "outline"
         Layout.fillWidth: true
         Layout.preferredWidth: 1
@@ -30,7 +31,7 @@ RowLayout {
         objectName: "registrationForwardButton"
         Layout.fillWidth: true
         Layout.preferredWidth: 1
-        text: root.step < 5 ? Texts.s.registrationContinue : Texts.s.registrationSubmit
+        text: root.lastStep ? Texts.s.registrationSubmit : Texts.s.registrationContinue
         enabled: root.canContinue
         loading: root.busy
         onClicked: root.forwardRequested()

@@ -44,7 +44,8 @@ struct PasswordResetState {
     Q_PROPERTY(QString email MEMBER email CONSTANT)
     Q_PROPERTY(PasswordReset::Status status MEMBER status CONSTANT)
     Q_PROPERTY(QString errorMessage READ errorMessageText CONSTANT)
-    Q_PROPERTY(int errorKind READ errorKindValue CONSTANT)
+    // The kind of the last error, for its wording (unknown when there is none).
+    Q_PROPERTY(int errorKind READ shownErrorKind CONSTANT)
     Q_PROPERTY(QString notice READ noticeText CONSTANT)
     Q_PROPERTY(bool resetCodeSent READ resetCodeSent CONSTANT)
 public:
@@ -80,6 +81,9 @@ public:
     [[nodiscard]] QString errorMessageText() const { return errorMessage.value_or(QString()); }
     // The kind's index (0 network … 4 unknown), or -1 when there is none.
     [[nodiscard]] int errorKindValue() const { return errorKind ? int(*errorKind) : -1; }
+    [[nodiscard]] int shownErrorKind() const {
+        return int(errorKind.value_or(FailureKind::unknown));
+    }
     [[nodiscard]] QString noticeText() const { return notice.value_or(QString()); }
     [[nodiscard]] bool resetCodeSent() const {
         return noticeReason == PasswordResetNotice::resetCodeSent;

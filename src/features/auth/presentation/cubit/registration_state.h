@@ -47,6 +47,11 @@ struct RegistrationState {
     Q_PROPERTY(RegistrationFlow::Stage stage MEMBER stage CONSTANT)
     Q_PROPERTY(bool registrationSubmitted MEMBER registrationSubmitted CONSTANT)
     Q_PROPERTY(bool canContinue READ canContinue CONSTANT)
+    // The first of the five steps (Back leaves the wizard) and the last (Continue submits).
+    Q_PROPERTY(bool isFirstStep READ isFirstStep CONSTANT)
+    Q_PROPERTY(bool isLastStep READ isLastStep CONSTANT)
+    // The code was accepted but signing in failed: the user goes to the sign-in screen.
+    Q_PROPERTY(bool needsSignIn READ needsSignIn CONSTANT)
     Q_PROPERTY(QString errorMessage READ errorMessageText CONSTANT)
     Q_PROPERTY(QString errorReasonTextKey READ errorReasonTextKey CONSTANT)
     Q_PROPERTY(QString errorReason READ errorReasonName CONSTANT)
@@ -99,6 +104,11 @@ public:
 
     // The validation of the current step: the forward button is enabled only when it holds.
     [[nodiscard]] bool canContinue() const;
+    [[nodiscard]] bool isFirstStep() const { return step <= 1; }
+    [[nodiscard]] bool isLastStep() const { return step >= 5; }
+    [[nodiscard]] bool needsSignIn() const {
+        return errorReason == AuthErrorReason::registeredNeedsSignIn;
+    }
 
     [[nodiscard]] QString statusName() const;
     [[nodiscard]] QString stageName() const;
