@@ -367,12 +367,12 @@ private slots:
                                       << 503 << QByteArray("down");
         QTest::newRow("bare shape")
             << QJsonObject{{"type", "shape"}, {"variant", "bare"}} << 200
-            << QByteArray(R"({"app_version":")") + BuildInfo::version() + R"(")";
+            << QByteArray("{\"app_version\":\"") + BuildInfo::version() + '"';
         QTest::newRow("camel case shape")
             << QJsonObject{{"type", "shape"}, {"variant", "camel_case"}} << 200
-            << QByteArray(R"("appVersion":")") + BuildInfo::version() + R"(")";
+            << QByteArray("\"appVersion\":\"") + BuildInfo::version() + '"';
         QTest::newRow("delay") << QJsonObject{{"type", "delay"}, {"ms", 20}} << 200
-                               << QByteArray(R"("app_version":")") + BuildInfo::version() + R"(")";
+                               << QByteArray("\"app_version\":\"") + BuildInfo::version() + '"';
         QTest::newRow("html page")
             << QJsonObject{{"type", "html"}} << 200 << QByteArray("<!DOCTYPE html>");
     }
