@@ -66,7 +66,8 @@ private Q_SLOTS:
         for (const QString& line : lines) {
             total += line.size();
         }
-        QCOMPARE(lines.size(), 4);
+        const qsizetype perLine = QStringLiteral("Console: ").size() + text.size();
+        QCOMPARE(lines.size(), int(200 / perLine) + 1);
         QVERIFY(lines.last().contains(QStringLiteral("wrote too much")));
         QVERIFY(total - lines.last().size() <= 200);
     }

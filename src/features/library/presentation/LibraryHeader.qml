@@ -10,7 +10,7 @@ ColumnLayout {
 
     property bool placeholder: false
     property int bookCount: 0
-    // "" hides the line.
+    // "Last synced 5m ago"; "" hides the line.
     property string syncedText: ""
     property var tags: []
     property string selectedTag: ""
@@ -39,7 +39,7 @@ ColumnLayout {
             AppText {
                 objectName: root.placeholder ? "" : "librarySynced"
                 visible: root.syncedText !== ""
-                text: Texts.s.libraryLastSynced.replace("{time}", root.syncedText)
+                text: root.syncedText
                 textStyle: Theme.caption
                 color: Theme.textOnSurfaceVariant
             }

@@ -232,8 +232,7 @@ private slots:
         }
         const auto before = snapshot(root);
 
-        QTest::ignoreMessage(
-            QtWarningMsg, QRegularExpression(QStringLiteral("^\\[LocalStorage\\] cannot open ")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^cannot open ")));
         auto store = openStore(storeDir);
         QVERIFY(store);
         QVERIFY(!store->isPersistent());
