@@ -32,7 +32,7 @@ LibraryCubitHost::LibraryCubitHost(QObject* parent)
 
 QString LibraryCubitHost::placeholderSyncedText() const {
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    return librarySyncedText(now.addSecs(-4 * 60), now, m_locale);
+    return librarySyncedText(now.addSecs(-240), now, m_locale);
 }
 
 LibraryCubitHost::~LibraryCubitHost() {
