@@ -119,6 +119,8 @@ ColumnLayout {
             required property var modelData
             required property int index
             width: combo.width
+            // Names the entry for a screen reader; the content below draws it.
+            text: modelData.label
             highlighted: combo.highlightedIndex === index
             contentItem: AppText {
                 text: modelData.label

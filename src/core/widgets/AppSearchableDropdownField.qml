@@ -137,6 +137,12 @@ ColumnLayout {
                     required property int index
                     width: ListView.view.width
                     highlighted: ListView.isCurrentItem
+                    // Names the entry for a screen reader; the content below draws it.
+                    text: modelData.label
+                    Accessible.onPressAction: {
+                        root.choose(modelData)
+                        suggestions.close()
+                    }
                     contentItem: AppText {
                         text: modelData.label
                         wrapMode: Text.NoWrap

@@ -58,6 +58,13 @@ ColumnLayout {
         leftPadding: field.LayoutMirroring.enabled ? field.endRoom : field.startRoom
         rightPadding: field.LayoutMirroring.enabled ? field.startRoom : field.endRoom
         Accessible.name: root.label !== "" ? root.label : root.hint
+        // Once a screen reader is active, Qt 6.4 blanks the name of a field whose attached
+        // passwordEdit flag is set, so a password field would be read without its label. The
+        // role still says "password" (it follows the echo mode), so the flag is kept off.
+        Accessible.onPasswordEditChanged: {
+            if (field.Accessible.passwordEdit)
+                field.Accessible.passwordEdit = false
+        }
         Accessible.description: root.hasError ? root.errorText : root.helperText
         onTextEdited: root.edited(field.text)
         onAccepted: root.accepted()
@@ -112,5 +119,7 @@ ColumnLayout {
         color: root.hasError ? Theme.error : Theme.textOnSurfaceVariant
         visible: text !== ""
         Layout.fillWidth: true
+        // A field's error is said when it appears; help text is read with the field.
+        Accessible.role: root.hasError ? Accessible.AlertMessage : Accessible.StaticText
     }
 }

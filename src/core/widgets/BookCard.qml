@@ -19,6 +19,13 @@ AppCard {
     // The signed-in user's id: covers then come from that user's cover cache on the device.
     property string coverUserId: ""
 
+    // The list or grid the card is a delegate of, its index there and the cards a row holds
+    // (1 for a vertical list; a horizontal row leaves it at 0): the arrow keys then move to the
+    // neighbouring card, mirrored in right-to-left layouts.
+    property Item keyView: null
+    property int keyIndex: -1
+    property int keyColumns: 0
+
     signal openRequested(var book)
     signal downloadRequested(var book)
     signal removeRequested(var book)
@@ -67,6 +74,47 @@ AppCard {
     opacity: root.locked ? 0.5 : 1
     onClicked: root.perform(root.tapAction())
     Accessible.name: root.spoken(Texts.s.bookCardAccessible)
+
+    function moveFocusBy(step) {
+        const view = root.keyView
+        const target = root.keyIndex + step
+        if (!view || root.keyIndex < 0 || target < 0 || target >= view.count)
+            return
+        view.positionViewAtIndex(target, ListView.Contain)
+        const item = view.itemAtIndex(target)
+        const card = !item ? null : item.keyIndex === target ? item : root.cardIn(item, target)
+        if (card)
+            card.forceActiveFocus(Qt.TabFocusReason)
+    }
+    // A delegate may wrap its card (for an animation); the card is one of its children.
+    function cardIn(item, index) {
+        for (let i = 0; i < item.children.length; ++i) {
+            if (item.children[i].keyIndex === index)
+                return item.children[i]
+        }
+        return null
+    }
+    readonly property int _startStep: root.LayoutMirroring.enabled ? -1 : 1
+    Keys.onLeftPressed: event => {
+        if (!root.keyView)
+            return event.accepted = false
+        root.moveFocusBy(-root._startStep)
+    }
+    Keys.onRightPressed: event => {
+        if (!root.keyView)
+            return event.accepted = false
+        root.moveFocusBy(root._startStep)
+    }
+    Keys.onUpPressed: event => {
+        if (!root.keyView || root.keyColumns < 1)
+            return event.accepted = false
+        root.moveFocusBy(-root.keyColumns)
+    }
+    Keys.onDownPressed: event => {
+        if (!root.keyView || root.keyColumns < 1)
+            return event.accepted = false
+        root.moveFocusBy(root.keyColumns)
+    }
 
     property bool _wasUnavailable: root.book.contentUnavailable
     onBookChanged: {
@@ -176,6 +224,10 @@ AppCard {
             objectName: "bookDeleteButton"
             iconName: "delete"
             tooltip: Texts.s.bookDeleteDownload
+            // Says which book it removes, like the status badge.
+            Accessible.name: Texts.s.bookBadgeAccessible
+                                 .replace("{status}", () => Texts.s.bookDeleteDownload)
+                                 .replace("{title}", () => root.titleText)
             onClicked: root.removeRequested(root.book)
         }
     }

@@ -70,6 +70,8 @@ ColumnLayout {
                 coverUserId: root.userId
                 lockNotDownloaded: item.locked
                 onActiveFocusChanged: if (activeFocus) row.positionViewAtIndex(item.index, ListView.Contain)
+                keyView: row
+                keyIndex: item.index
                 onOpenRequested: root.actionRequested(item.openAction, item.bookId)
                 onDownloadRequested: root.actionRequested(item.downloadAction, item.bookId)
                 onRetryRequested: root.actionRequested(item.downloadAction, item.bookId)
