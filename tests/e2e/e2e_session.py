@@ -171,6 +171,9 @@ class Session:
         global pyatspi
         import pyatspi as _pyatspi
         pyatspi = _pyatspi
+        # A press that opens the reader starts its web engine before it answers; the default
+        # wait for an answer is far shorter than that on a busy machine.
+        pyatspi.setTimeout(15000, 30000)
 
         self.start_server()
         if self.language:
@@ -431,7 +434,13 @@ class Session:
         names = [action.getName(i).lower() for i in range(action.nActions)]
         for wanted in ("press", "click", "toggle", "activate"):
             if wanted in names:
-                action.doAction(names.index(wanted))
+                try:
+                    action.doAction(names.index(wanted))
+                except Exception as e:  # GLib.Error: the press arrived, the answer came late
+                    if "reply" not in str(e):
+                        raise
+                    _log("no answer to the press of %s yet; its effect is checked next"
+                         % _show(name))
                 self.steps.append("press %s" % _show(name))
                 _log("pressed %s" % _show(name))
                 return node
@@ -533,7 +542,7 @@ _ROLE_WORDS = {
 def _role(role):
     """A role word or name as the set of pyatspi roles it stands for."""
     if isinstance(role, (set, frozenset)):
-        return role
+        return frozenset().union(*(_role(r) if isinstance(r, str) else {r} for r in role))
     names = _ROLE_WORDS.get(role, (role,))
     return frozenset(getattr(pyatspi, "ROLE_" + n.replace(" ", "_").upper()) for n in names
                      if hasattr(pyatspi, "ROLE_" + n.replace(" ", "_").upper()))
@@ -578,6 +587,18 @@ def sign_in(s, who="mona", password=None, remember=True, role="Student"):
         s.press("checkbox", "Remember me")
     s.press("button", "Sign in")
     s.find("tab", "Home")
+
+
+def choose(s, field, option):
+    """Picks an entry of a drop-down: a plain box opens with its press action, a searchable one
+    takes the entry's text; either way the entry is then pressed."""
+    node = s.find({"combobox", "field"}, field)
+    if node.getRole() == pyatspi.ROLE_COMBO_BOX:
+        s.press("combobox", field)
+    else:
+        s.type_into(field, option)
+    s.press({"list item", "menu item", "push button"}, option)
+    s.gone({"list item", "menu item"}, option)
 
 
 def sign_out(s):

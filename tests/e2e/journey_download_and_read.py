@@ -1,5 +1,5 @@
-"""Downloads a book, reads it, leaves and reopens it at the same page (also after a restart,
-from the home screen's continue-reading card) and pages on."""
+"""Downloads a book, reads it, leaves and reopens it at the same page (from the library, from
+the home screen's continue-reading card and after a restart) and pages on."""
 import re
 
 from e2e_session import Session, download, open_library, run, sign_in
@@ -31,13 +31,20 @@ def journey():
         s.find("text", "Page 3 of 8")
         s.press("button", "Library")
 
-        # After a restart, the home screen offers to continue it, at the same page.
-        s.restart_app()
-        s.find("tab", "Home")
+        # The home screen offers to continue it, at the same page.
+        s.press("tab", "Home")
         s.press("button", "Continue reading %s" % TITLE)
         s.find("text", "Page 3 of 8", timeout=40)
         s.press("button", "Next page")
         s.find("text", "Page 4 of 8")
+        s.press("button", "Library")
 
+        # After a restart the remembered session opens it where it was left, too.
+        s.restart_app()
+        open_library(s)
+        s.press("button", "%s, Downloaded" % TITLE)
+        s.find("text", "Page 4 of 8", timeout=40)
+        s.press("button", "Next page")
+        s.find("text", "Page 5 of 8")
 
 run(journey)

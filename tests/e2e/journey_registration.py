@@ -1,12 +1,5 @@
 """Registers a new student through the five steps and the mailed code, then lands signed in."""
-from e2e_session import Session, run
-
-
-def choose(s, field, option):
-    """Opens a drop-down and picks one of its entries, as a screen-reader user would."""
-    s.press("combobox", field)
-    s.press({"menu item", "list item", "button"}, option)
-    s.find("combobox", field)
+from e2e_session import Session, choose, run
 
 
 def journey():
@@ -39,7 +32,9 @@ def journey():
         s.type_into("Verification code", "246810")
         s.press("button", "Verify code")
         s.press("button", "Go to My Library")
-        s.find("button", "Add a book code")
+        # Signed in, with the book her access code unlocked.
+        s.find("text", "Welcome, Laila!")
+        s.find("button", "The Nile Adventure, Download")
 
 
 run(journey)

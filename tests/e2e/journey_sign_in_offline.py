@@ -12,9 +12,11 @@ def journey():
         download(s, TITLE)
         sign_out(s)
 
+        # The machine keeps its network; only the platform is gone, so the sign-in cannot reach
+        # it and the credentials kept on the device let her in.
         s.stop_server()
         sign_in(s, "mona", remember=False)
-        s.find("alert", "You're offline — showing downloaded books.", timeout=40)
+        s.find("text", "Welcome, Mona!")
         open_library(s)
         s.press("button", "%s, Downloaded" % TITLE)
         s.find("text", "Page 1 of 8", timeout=40)

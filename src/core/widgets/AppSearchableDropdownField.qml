@@ -106,7 +106,7 @@ ColumnLayout {
             }
             suggestions.close()
         }
-        Accessible.name: root.label
+        accessibleName: root.label !== "" ? root.label : root.hint
 
         Popup {
             id: suggestions
@@ -139,9 +139,13 @@ ColumnLayout {
                     highlighted: ListView.isCurrentItem
                     // Names the entry for a screen reader; the content below draws it.
                     text: modelData.label
+                    // Choosing refilters the list, which destroys this entry: what it needs
+                    // afterwards is taken first.
                     Accessible.onPressAction: {
-                        root.choose(modelData)
-                        suggestions.close()
+                        const field = root
+                        const popup = suggestions
+                        field.choose(modelData)
+                        popup.close()
                     }
                     contentItem: AppText {
                         text: modelData.label
