@@ -110,6 +110,8 @@ private Q_SLOTS:
             setLocale(locale);
             m_router->go(Routes::loginPath(UserRole::student));
             QTRY_VERIFY(findItem(QStringLiteral("signInButton")) != nullptr);
+            // From the back button, which comes before the form.
+            findItem(QStringLiteral("loginBackButton"))->forceActiveFocus(Qt::TabFocusReason);
             const QList<QQuickItem*> walk = m_app->tabWalk();
             QList<int> order;
             for (const char* name : {"identifierField", "passwordField", "rememberMeBox",
@@ -143,34 +145,46 @@ private Q_SLOTS:
         walkScreen(QStringLiteral("bookCard_4"));
     }
 
-    // Left and Right move to the card beside, which is the previous one on the right in Arabic.
+    // Left and Right move to the card beside, which is the previous one on the right in Arabic,
+    // in the library's grid and in the home screen's row (whose cards sit inside a wrapper).
+    void arrowKeysMoveBetweenCardsMirroredInArabic_data() {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<bool>("rtl");
+        QTest::newRow("library en") << Routes::library << false;
+        QTest::newRow("library ar") << Routes::library << true;
+        QTest::newRow("home en") << Routes::home << false;
+        QTest::newRow("home ar") << Routes::home << true;
+    }
     void arrowKeysMoveBetweenCardsMirroredInArabic() {
-        m_router->go(Routes::library);
+        QFETCH(QString, route);
+        QFETCH(bool, rtl);
+        m_router->go(route);
         QTRY_VERIFY_WITH_TIMEOUT(findItem(QStringLiteral("bookCard_4")) != nullptr, 10000);
-        for (auto locale : {SupportedLocale::en, SupportedLocale::ar}) {
-            setLocale(locale);
-            QTest::qWait(100);
-            int guard = 0;
-            while ((!focused() || focused()->property("keyIndex").toInt() != 0) && guard++ < 60) {
-                QTest::keyClick(m_window, Qt::Key_Tab);
-            }
-            QVERIFY2(focused() && focused()->property("keyIndex").toInt() == 0,
-                     "Tab never reaches the first card");
-            QQuickItem* first = focused();
-            const Qt::Key forward = locale == SupportedLocale::ar ? Qt::Key_Left : Qt::Key_Right;
-            const Qt::Key back = locale == SupportedLocale::ar ? Qt::Key_Right : Qt::Key_Left;
-            QTest::keyClick(m_window, forward);
-            QTRY_COMPARE(focused()->property("keyIndex").toInt(), 1);
-            // The card beside lies on the forward side on screen.
-            const qreal firstX = first->mapToScene(QPointF()).x();
-            const qreal secondX = focused()->mapToScene(QPointF()).x();
-            QVERIFY(locale == SupportedLocale::ar ? secondX < firstX : secondX > firstX);
-            QTest::keyClick(m_window, back);
-            QTRY_COMPARE(focused(), first);
-            // Off the start edge the focus stays.
-            QTest::keyClick(m_window, back);
-            QCOMPARE(focused(), first);
+        setLocale(rtl ? SupportedLocale::ar : SupportedLocale::en);
+        QTest::qWait(100);
+        int guard = 0;
+        while ((!focused() || focused()->property("keyIndex").toInt() != 0 ||
+                !focused()->isVisible()) &&
+               guard++ < 60) {
+            QTest::keyClick(m_window, Qt::Key_Tab);
         }
+        QVERIFY2(focused() && focused()->property("keyIndex").toInt() == 0,
+                 "Tab never reaches the first card");
+        QQuickItem* first = focused();
+        QTest::keyClick(m_window, rtl ? Qt::Key_Left : Qt::Key_Right);
+        QTRY_VERIFY2(focused()->property("keyIndex").toInt() == 1,
+                     qPrintable(QStringLiteral("%1 %2").arg(
+                         QString::fromLatin1(focused()->metaObject()->className()),
+                         focused()->objectName())));
+        // The card beside lies on the forward side on screen.
+        const qreal firstX = first->mapToScene(QPointF()).x();
+        const qreal secondX = focused()->mapToScene(QPointF()).x();
+        QVERIFY(rtl ? secondX < firstX : secondX > firstX);
+        QTest::keyClick(m_window, rtl ? Qt::Key_Right : Qt::Key_Left);
+        QTRY_COMPARE(focused(), first);
+        // Off the start edge the focus stays.
+        QTest::keyClick(m_window, rtl ? Qt::Key_Right : Qt::Key_Left);
+        QCOMPARE(focused(), first);
         setLocale(SupportedLocale::en);
     }
 

@@ -86,11 +86,13 @@ AppCard {
         if (card)
             card.forceActiveFocus(Qt.TabFocusReason)
     }
-    // A delegate may wrap its card (for an animation); the card is one of its children.
-    function cardIn(item, index) {
-        for (let i = 0; i < item.children.length; ++i) {
-            if (item.children[i].keyIndex === index)
-                return item.children[i]
+    // A delegate may wrap its card (for an animation); the card lies a few levels below it.
+    function cardIn(item, index, depth = 0) {
+        for (let i = 0; i < item.children.length && depth < 4; ++i) {
+            const child = item.children[i]
+            const card = child.keyIndex === index ? child : root.cardIn(child, index, depth + 1)
+            if (card)
+                return card
         }
         return null
     }
