@@ -478,6 +478,32 @@ class Session:
         if text:
             pyatspi.Registry.generateKeyboardEvent(0, text, pyatspi.KEY_STRING)
 
+    KEYS = {"Tab": 0xff09, "Left": 0xff51, "Up": 0xff52, "Right": 0xff53, "Down": 0xff54,
+            "Return": 0xff0d, "space": 0x20, "Escape": 0xff1b}
+
+    def key(self, name):
+        """Presses one key on the keyboard, through the accessibility registry."""
+        pyatspi.Registry.generateKeyboardEvent(self.KEYS[name], None, pyatspi.KEY_SYM)
+        _log("pressed the %s key" % name)
+
+    def focus(self, role, name):
+        node = self.find(role, name)
+        node.queryComponent().grabFocus()
+        self.wait_focused(role, name)
+        return node
+
+    def wait_focused(self, role, name, timeout=None):
+        """Waits until the keyboard focus is on this control."""
+        role = _role(role)
+
+        def probe():
+            node = self.find_now(role, name)
+            return node if node is not None and node.getState().contains(
+                pyatspi.STATE_FOCUSED) else None
+
+        return self._wait(probe, timeout or DEFAULT_TIMEOUT,
+                          "the focus on %s named %s" % (_role_words(role), _show(name)))
+
     def text_of(self, node):
         text = node.queryText()
         return text.getText(0, text.characterCount)
