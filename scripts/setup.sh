@@ -19,6 +19,7 @@ packages=(
   qt6-qpa-plugins libgl1-mesa-dri
   qcoro-qt6-dev qtkeychain-qt6-dev libzip-dev zipcmp zipmerge ziptool nlohmann-json3-dev libicu-dev
   xvfb xauth dbus dbus-x11 gnome-keyring libsecret-tools
+  python3 python3-pyatspi at-spi2-core
   curl unzip zip imagemagick x11-apps clang-format clang-tidy-19
 )
 missing=()

@@ -66,10 +66,23 @@ QCoro::Task<> restoreSession() {
     registry.get<OfflineSessionReauthenticator>()->start();
 }
 
+// What the registry takes from its surroundings: the real ones, except that the build the
+// end-to-end journeys drive talks to the platform server each journey starts on a port of its own.
+ServiceLocatorOptions startUpOptions() {
+    ServiceLocatorOptions options;
+#ifdef TALLOWMERE_E2E_BUILD
+    const QString apiBaseUrl = qEnvironmentVariable("TALLOWMERE_E2E_API_BASE_URL");
+    if (!apiBaseUrl.isEmpty()) {
+        options.apiBaseUrl = apiBaseUrl;
+    }
+#endif
+    return options;
+}
+
 QCoro::Task<> startUp() {
     auto logStarted = startDiagnosticLog();
     co_await std::move(logStarted);
-    auto services = setupServiceLocator();
+    auto services = setupServiceLocator(startUpOptions());
     co_await std::move(services);
     auto restored = restoreSession();
     co_await std::move(restored);

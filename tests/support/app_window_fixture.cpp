@@ -18,6 +18,7 @@
 #include <QTest>
 
 #include <QtQml/QQmlExtensionPlugin>
+#include <algorithm>
 #include <functional>
 
 Q_IMPORT_QML_PLUGIN(TallowmereAppPlugin)
@@ -96,6 +97,69 @@ void AppWindowFixture::click(QQuickItem* item) const {
     };
     QTRY_VERIFY(m_window->contentItem()->boundingRect().contains(centre()));
     QTest::mouseClick(m_window, Qt::LeftButton, {}, centre());
+}
+
+namespace {
+
+// What a screen reader offers to press, type into or choose.
+const QList<QAccessible::Role>& interactiveRoles() {
+    static const QList<QAccessible::Role> roles{
+        QAccessible::PushButton,   QAccessible::CheckBox,       QAccessible::RadioButton,
+        QAccessible::EditableText, QAccessible::ComboBox,       QAccessible::Link,
+        QAccessible::MenuItem,     QAccessible::Slider,         QAccessible::SpinBox,
+        QAccessible::ButtonMenu,   QAccessible::ButtonDropDown, QAccessible::PageTab};
+    return roles;
+}
+
+void walkShown(QAccessibleInterface* node, int depth,
+               const std::function<void(QAccessibleInterface*)>& visit) {
+    if (!node || !node->isValid() || depth > 100 || node->state().invisible) {
+        return;
+    }
+    visit(node);
+    for (int i = 0; i < node->childCount(); ++i) {
+        walkShown(node->child(i), depth + 1, visit);
+    }
+}
+
+} // namespace
+
+QList<QQuickItem*> AppWindowFixture::tabWalk(int limit) const {
+    QList<QQuickItem*> walk;
+    if (!m_window) {
+        return walk;
+    }
+    for (int i = 0; i < limit; ++i) {
+        QTest::keyClick(m_window, Qt::Key_Tab);
+        QQuickItem* focused = m_window->activeFocusItem();
+        if (!focused || (!walk.isEmpty() && focused == walk.constFirst())) {
+            break;
+        }
+        walk << focused;
+    }
+    return walk;
+}
+
+QStringList AppWindowFixture::unreachableControls(const QList<QQuickItem*>& walk) const {
+    QStringList found;
+    walkShown(QAccessible::queryAccessibleInterface(window()), 0, [&](QAccessibleInterface* node) {
+        auto* item = qobject_cast<QQuickItem*>(node->object());
+        if (!item || !interactiveRoles().contains(node->role()) || node->state().disabled ||
+            !item->isEnabled()) {
+            return;
+        }
+        // A control counts as reached when the focus lands on it or inside it (a
+        // field's text input, a box's own button).
+        const bool reached = std::any_of(walk.begin(), walk.end(), [item](QQuickItem* f) {
+            return f == item || item->isAncestorOf(f);
+        });
+        if (!reached) {
+            found << QStringLiteral("%1 \"%2\" (%3)")
+                         .arg(item->objectName(), node->text(QAccessible::Name),
+                              QString::fromLatin1(item->metaObject()->className()));
+        }
+    });
+    return found;
 }
 
 QStringList AppWindowFixture::unnamedControls() const {

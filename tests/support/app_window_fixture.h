@@ -37,6 +37,12 @@ public:
     // The controls on screen that a screen reader would announce without a name (buttons,
     // fields, boxes, links, menu items), as "objectName (class)": empty when all are named.
     [[nodiscard]] QStringList unnamedControls() const;
+    // A keyboard user's walk: the items Tab gives the focus to, in order, from the current
+    // focus until it comes back to the first one (at most `limit` presses).
+    [[nodiscard]] QList<QQuickItem*> tabWalk(int limit = 150) const;
+    // The controls on screen that a screen reader would announce as interactive but that the
+    // walk never reaches, as "name (class)": empty when the keyboard reaches them all.
+    [[nodiscard]] QStringList unreachableControls(const QList<QQuickItem*>& walk) const;
     // The QML errors and warnings reported since the window was made, one line each.
     [[nodiscard]] const QStringList& qmlErrors() const { return m_qmlErrors; }
     // Clicks the centre of an item once it lies inside the window.

@@ -15,9 +15,19 @@ Item {
     activeFocusOnTab: true
     Accessible.role: Accessible.PageTab
     Accessible.name: root.label
+    Accessible.selectable: true
+    Accessible.selected: root.selected
     Accessible.onPressAction: root.activated()
     Keys.onReturnPressed: root.activated()
     Keys.onSpacePressed: root.activated()
+    // Up and Down walk the rail, as in any vertical list; they stop at its ends.
+    readonly property bool railDestination: true
+    function focusIfDestination(item) {
+        if (item && item.railDestination === true)
+            item.forceActiveFocus(Qt.TabFocusReason)
+    }
+    Keys.onUpPressed: root.focusIfDestination(root.nextItemInFocusChain(false))
+    Keys.onDownPressed: root.focusIfDestination(root.nextItemInFocusChain(true))
 
     Rectangle {
         id: indicator
@@ -28,6 +38,9 @@ Item {
         radius: 12
         color: root.selected ? Theme.primaryContainer
                              : (mouse.containsMouse || root.activeFocus ? Theme.alpha(Theme.textOnSurface, 0.08) : "transparent")
+        // The ring shows the focus on the selected destination too, whose fill never changes.
+        border.width: root.activeFocus ? 2 : 0
+        border.color: Theme.primary
         AppIcon {
             anchors.centerIn: parent
             name: root.iconName

@@ -4,12 +4,14 @@ import QtQuick.Templates as T
 import Tallowmere.Kit
 
 // A modal sheet rising from the bottom of the window, on the surface colour with rounded top
-// corners. Put the content inside; call show() (or open()) and close().
+// corners. Put the content inside; call show() (or open()) and close(). `accessibleName` is what
+// a screen reader announces for the sheet.
 Popup {
     id: root
 
     default property alias content: body.data
     property real maximumWidth: Theme.px(640)
+    property string accessibleName
 
     function show() { root.open() }
 
@@ -49,7 +51,10 @@ Popup {
         }
     }
 
+    // A popup is not an item, so its content carries what a screen reader announces.
     contentItem: Item {
         id: body
+        Accessible.role: Accessible.Dialog
+        Accessible.name: root.accessibleName
     }
 }

@@ -60,6 +60,13 @@ ColumnLayout {
         enabled: root.canOpen
         Accessible.name: root.accessibleName
         Accessible.description: root.errorText
+        // A screen reader's "activate" opens the list (the box itself offers no press).
+        Accessible.onPressAction: {
+            if (combo.popup.visible)
+                combo.popup.close()
+            else if (combo.enabled)
+                combo.popup.open()
+        }
         onActivated: index => root.activated(root.model[index].value)
         Keys.onDeletePressed: event => {
             event.accepted = clearButton.visible
@@ -119,6 +126,14 @@ ColumnLayout {
             required property var modelData
             required property int index
             width: combo.width
+            // Names the entry for a screen reader; the content below draws it.
+            text: modelData.label
+            // A screen reader's "activate" chooses the entry, as a click does. Closing the list
+            // destroys this entry, so it comes last.
+            Accessible.onPressAction: {
+                root.activated(modelData.value)
+                combo.popup.close()
+            }
             highlighted: combo.highlightedIndex === index
             contentItem: AppText {
                 text: modelData.label

@@ -30,9 +30,12 @@ Item {
             Layout.alignment: Qt.AlignHCenter
         }
         AppText {
+            objectName: "errorMessage"
             text: root.message
             horizontalAlignment: Text.AlignHCenter
             Layout.fillWidth: true
+            // An alert, so that a screen reader says the error when it appears or changes.
+            Accessible.role: Accessible.AlertMessage
         }
         AppButton {
             variant: "outline"

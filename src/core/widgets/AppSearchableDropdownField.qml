@@ -106,7 +106,7 @@ ColumnLayout {
             }
             suggestions.close()
         }
-        Accessible.name: root.label
+        accessibleName: root.label !== "" ? root.label : root.hint
 
         Popup {
             id: suggestions
@@ -137,6 +137,16 @@ ColumnLayout {
                     required property int index
                     width: ListView.view.width
                     highlighted: ListView.isCurrentItem
+                    // Names the entry for a screen reader; the content below draws it.
+                    text: modelData.label
+                    // Choosing refilters the list, which destroys this entry: what it needs
+                    // afterwards is taken first.
+                    Accessible.onPressAction: {
+                        const field = root
+                        const popup = suggestions
+                        field.choose(modelData)
+                        popup.close()
+                    }
                     contentItem: AppText {
                         text: modelData.label
                         wrapMode: Text.NoWrap

@@ -20,6 +20,8 @@ ColumnLayout {
     property string trailingIconName
     property string trailingTooltip
     property bool obscured: false
+    // What a screen reader calls the field: its label, else its hint.
+    property string accessibleName: root.label !== "" ? root.label : root.hint
     property alias inputMethodHints: field.inputMethodHints
     property alias maximumLength: field.maximumLength
     property alias validator: field.validator
@@ -57,7 +59,14 @@ ColumnLayout {
         readonly property real endRoom: Theme.spacing.md + (trailing.visible ? trailing.width : 0)
         leftPadding: field.LayoutMirroring.enabled ? field.endRoom : field.startRoom
         rightPadding: field.LayoutMirroring.enabled ? field.startRoom : field.endRoom
-        Accessible.name: root.label !== "" ? root.label : root.hint
+        Accessible.name: root.accessibleName
+        // Once a screen reader is active, Qt 6.4 blanks the name of a field whose attached
+        // passwordEdit flag is set, so a password field would be read without its label. The
+        // role still says "password" (it follows the echo mode), so the flag is kept off.
+        Accessible.onPasswordEditChanged: {
+            if (field.Accessible.passwordEdit)
+                field.Accessible.passwordEdit = false
+        }
         Accessible.description: root.hasError ? root.errorText : root.helperText
         onTextEdited: root.edited(field.text)
         onAccepted: root.accepted()
@@ -112,5 +121,7 @@ ColumnLayout {
         color: root.hasError ? Theme.error : Theme.textOnSurfaceVariant
         visible: text !== ""
         Layout.fillWidth: true
+        // A field's error is said when it appears; help text is read with the field.
+        Accessible.role: root.hasError ? Accessible.AlertMessage : Accessible.StaticText
     }
 }

@@ -16,6 +16,13 @@ AppCard {
     // The signed-in user's id: covers then come from that user's cover cache on the device.
     property string coverUserId: ""
 
+    // The list or grid the card is a delegate of, its index there and the cards a row holds
+    // (1 for a vertical list; a horizontal row leaves it at 0): the arrow keys then move to the
+    // neighbouring card, mirrored in right-to-left layouts.
+    property Item keyView: null
+    property int keyIndex: -1
+    property int keyColumns: 0
+
     signal actionRequested(int action)
     signal removeRequested(var book)
 
@@ -34,6 +41,49 @@ AppCard {
     opacity: root.card.locked ? 0.5 : 1
     onClicked: root.actionRequested(root.card.tapAction)
     Accessible.name: root.spoken(Texts.s.bookCardAccessible)
+
+    function moveFocusBy(step) {
+        const view = root.keyView
+        const target = root.keyIndex + step
+        if (!view || root.keyIndex < 0 || target < 0 || target >= view.count)
+            return
+        view.positionViewAtIndex(target, ListView.Contain)
+        const item = view.itemAtIndex(target)
+        const card = !item ? null : item.keyIndex === target ? item : root.cardIn(item, target)
+        if (card)
+            card.forceActiveFocus(Qt.TabFocusReason)
+    }
+    // A delegate may wrap its card (for an animation); the card lies a few levels below it.
+    function cardIn(item, index, depth = 0) {
+        for (let i = 0; i < item.children.length && depth < 4; ++i) {
+            const child = item.children[i]
+            const card = child.keyIndex === index ? child : root.cardIn(child, index, depth + 1)
+            if (card)
+                return card
+        }
+        return null
+    }
+    readonly property int _startStep: root.LayoutMirroring.enabled ? -1 : 1
+    Keys.onLeftPressed: event => {
+        if (!root.keyView)
+            return event.accepted = false
+        root.moveFocusBy(-root._startStep)
+    }
+    Keys.onRightPressed: event => {
+        if (!root.keyView)
+            return event.accepted = false
+        root.moveFocusBy(root._startStep)
+    }
+    Keys.onUpPressed: event => {
+        if (!root.keyView || root.keyColumns < 1)
+            return event.accepted = false
+        root.moveFocusBy(-root.keyColumns)
+    }
+    Keys.onDownPressed: event => {
+        if (!root.keyView || root.keyColumns < 1)
+            return event.accepted = false
+        root.moveFocusBy(root.keyColumns)
+    }
 
     ColumnLayout {
         anchors.fill: parent
@@ -139,6 +189,10 @@ AppCard {
             objectName: "bookDeleteButton"
             iconName: "delete"
             tooltip: Texts.s.bookDeleteDownload
+            // Says which book it removes, like the status badge.
+            Accessible.name: Texts.s.bookBadgeAccessible
+                                 .replace("{status}", () => Texts.s.bookDeleteDownload)
+                                 .replace("{title}", () => root.card.title)
             onClicked: root.removeRequested(root.book)
         }
     }

@@ -25,8 +25,35 @@ Rectangle {
     implicitWidth: column.implicitWidth + 2 * Theme.spacing.sm
     implicitHeight: column.implicitHeight + 2 * Theme.spacing.sm
 
-    Accessible.role: Accessible.StaticText
-    Accessible.name: root.stageLabel + ", " + root.percentText + ", " + root.sizesLine
+    // A status item whose name changes is how a screen reader hears the journey. Progress
+    // arrives many times a second, so the name follows at once only a new stage or the next
+    // tenth of the way, and otherwise at most every two seconds.
+    readonly property string liveText: root.stageLabel + ", " + root.percentText + ", " + root.sizesLine
+    property string announcedText
+    property string _announcedStage
+    property int _announcedTenth: -1
+    function announce() {
+        announceLater.stop()
+        root._announcedStage = root.book.stage
+        root._announcedTenth = Math.floor(root.book.progress * 10)
+        root.announcedText = root.liveText
+    }
+    onLiveTextChanged: {
+        if (root.book.stage !== root._announcedStage
+                || Math.floor(root.book.progress * 10) !== root._announcedTenth)
+            root.announce()
+        else if (!announceLater.running)
+            announceLater.start()
+    }
+    Component.onCompleted: root.announce()
+    Timer {
+        id: announceLater
+        interval: 2000
+        onTriggered: root.announce()
+    }
+
+    Accessible.role: Accessible.StatusBar
+    Accessible.name: root.announcedText
 
     ColumnLayout {
         id: column

@@ -23,6 +23,16 @@ AppText {
         }
     }
 
+    // An underline alone is too faint to find the focus by.
+    Rectangle {
+        anchors.fill: parent
+        anchors.margins: -3
+        radius: Theme.radius.sm
+        color: "transparent"
+        border.width: 2
+        border.color: Theme.primary
+        visible: root.activeFocus
+    }
     MouseArea {
         id: linkArea
         anchors.fill: parent

@@ -25,6 +25,7 @@ Item {
     AppBottomSheet {
         id: sheet
         maximumWidth: Theme.px(480)
+        accessibleName: Texts.s.offlineInfoTitle
 
         OfflineLoginInfoCard {
             width: parent.width

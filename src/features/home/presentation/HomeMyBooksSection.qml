@@ -68,6 +68,8 @@ ColumnLayout {
                 card: item.card
                 coverUserId: root.userId
                 onActiveFocusChanged: if (activeFocus) row.positionViewAtIndex(item.index, ListView.Contain)
+                keyView: row
+                keyIndex: item.index
                 onActionRequested: (action) => root.actionRequested(action, item.bookId)
             }
         }

@@ -7,6 +7,7 @@ import Tallowmere.App
 // successful redemption (the library passes its refresh), after which the sheet closes.
 AppBottomSheet {
     id: root
+    accessibleName: Texts.s.libraryAddBookCode
 
     signal added()
     // This opening's host, made when the sheet opens and destroyed (with its cubit) when it closes.

@@ -208,6 +208,9 @@ Item {
             required property int index
             // A card reached with Tab is scrolled into view.
             onActiveFocusChanged: if (activeFocus) grid.positionViewAtIndex(index, GridView.Contain)
+            keyView: grid
+            keyIndex: index
+            keyColumns: root.columns
             width: root.tileWidth
             height: root.tileWidth / 0.55
             coverUserId: root.userId

@@ -35,8 +35,11 @@ Popup {
     onClosed: root.answer(false)
     background: Rectangle { color: Theme.surface; radius: Theme.radius.lg }
 
+    // A popup is not an item, so its content carries what a screen reader announces.
     contentItem: Item {
         implicitHeight: column.implicitHeight
+        Accessible.role: Accessible.Dialog
+        Accessible.name: Texts.s.removeDownloadTitle
 
         ColumnLayout {
             id: column

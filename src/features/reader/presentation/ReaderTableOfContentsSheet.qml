@@ -5,6 +5,7 @@ import Tallowmere.Kit
 // The book's contents; choosing an entry asks the book for its page.
 AppBottomSheet {
     id: root
+    accessibleName: Texts.s.readerContents
 
     property var entries: []
     signal pageChosen(int page)

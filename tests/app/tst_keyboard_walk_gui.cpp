@@ -1,0 +1,198 @@
+#include "core/cubit/locale_cubit.h"
+#include "core/di/service_registry.h"
+#include "core/enums/user_role.h"
+#include "core/router/app_router.h"
+#include "core/router/routes.h"
+#include "core/services/downloads/book_asset_download_service.h"
+#include "core/services/storage/in_memory_local_storage_service.h"
+#include "core/utils/app_paths.h"
+#include "features/library/data/datasources/library_book_store.h"
+#include "features/library/presentation/library_screen_support.h"
+#include "support/app_window_fixture.h"
+#include "support/gui_test_main.h"
+#include "support/platform_server_fixture.h"
+#include "support/test_support.h"
+
+#include <QAccessible>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTest>
+
+// Every screen walked as a keyboard and screen-reader user would, in both languages: each control
+// a screen reader offers has a name and is reached with Tab, in reading order; a running download
+// is announced in steps. (The arrow keys between cards are walked by an end-to-end journey.)
+class TestKeyboardWalk : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<PlatformServerFixture> m_server;
+    QTemporaryDir m_supportDir;
+    std::unique_ptr<AppWindowFixture> m_app;
+    AppRouter* m_router = nullptr;
+    QQuickWindow* m_window = nullptr;
+
+    [[nodiscard]] QQuickItem* findItem(const QString& name) const {
+        return m_app->findItem(name, true);
+    }
+    static void setLocale(SupportedLocale locale) {
+        runTask(ServiceRegistry::instance().get<LocaleCubit>()->setLocale(locale));
+    }
+    [[nodiscard]] QQuickItem* focused() const { return m_window->activeFocusItem(); }
+    [[nodiscard]] static int indexIn(const QList<QQuickItem*>& walk, QQuickItem* control) {
+        for (int i = 0; i < walk.size(); ++i) {
+            if (walk[i] == control || control->isAncestorOf(walk[i])) {
+                return i;
+            }
+        }
+        return -1;
+    }
+    [[nodiscard]] static QString nameOf(QQuickItem* item) {
+        QAccessibleInterface* node = QAccessible::queryAccessibleInterface(item);
+        return node ? node->text(QAccessible::Name) : QString();
+    }
+
+    // Waits for the screen's marker, then checks it in English and Arabic.
+    void walkScreen(const QString& marker) {
+        QTRY_VERIFY_WITH_TIMEOUT(findItem(marker) != nullptr, 10000);
+        for (auto locale : {SupportedLocale::en, SupportedLocale::ar}) {
+            setLocale(locale);
+            QTest::qWait(100);
+            const QStringList unnamed = m_app->unnamedControls();
+            QVERIFY2(unnamed.isEmpty(), qPrintable(marker + QStringLiteral(": unnamed ") +
+                                                   unnamed.join(QLatin1String(", "))));
+            const QList<QQuickItem*> walk = m_app->tabWalk();
+            QVERIFY2(walk.size() > 1, qPrintable(marker + QStringLiteral(": Tab goes nowhere")));
+            const QStringList unreachable = m_app->unreachableControls(walk);
+            QVERIFY2(unreachable.isEmpty(),
+                     qPrintable(marker + QStringLiteral(" (") + SupportedLocales::name(locale) +
+                                QStringLiteral("): Tab misses ") +
+                                unreachable.join(QLatin1String(", "))));
+        }
+        setLocale(SupportedLocale::en);
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        m_server = std::make_unique<PlatformServerFixture>();
+        QVERIFY(m_server->isRunning());
+        AppPaths::setApplicationSupportDirOverride(m_supportDir.path());
+        ServiceLocatorOptions options;
+        options.openLocalStorage =
+            AppWindowFixture::inMemoryStore(std::make_shared<InMemoryLocalStorageService>(
+                QHash<QString, QString>{{"tallowmere.settings.locale", "en"}}));
+        options.apiBaseUrl = m_server->baseUrl().toString();
+        m_app = std::make_unique<AppWindowFixture>(std::move(options));
+        QVERIFY(m_app->isReady());
+        m_router = m_app->router();
+        m_window = m_app->window();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    }
+
+    // A failed check must not leave the next test in Arabic.
+    void cleanup() { setLocale(SupportedLocale::en); }
+
+    void cleanupTestCase() {
+        m_app.reset();
+        libraryBookStore().clear();
+    }
+
+    void signedOutScreensAreNamedAndReachable() {
+        m_router->go(Routes::welcome);
+        walkScreen(QStringLiteral("welcomeView"));
+        m_router->go(Routes::loginPath(UserRole::student));
+        walkScreen(QStringLiteral("loginView"));
+        m_router->go(Routes::forgotPasswordPath(UserRole::student));
+        walkScreen(QStringLiteral("forgotPasswordView"));
+        m_router->go(Routes::registerPath(UserRole::student));
+        walkScreen(QStringLiteral("registrationView"));
+    }
+
+    // The sign-in form is walked in reading order, which a right-to-left layout keeps.
+    void theSignInFormIsWalkedInReadingOrder() {
+        for (auto locale : {SupportedLocale::en, SupportedLocale::ar}) {
+            setLocale(locale);
+            m_router->go(Routes::loginPath(UserRole::student));
+            QTRY_VERIFY(findItem(QStringLiteral("signInButton")) != nullptr);
+            // From the back button, which comes before the form.
+            findItem(QStringLiteral("loginBackButton"))->forceActiveFocus(Qt::TabFocusReason);
+            const QList<QQuickItem*> walk = m_app->tabWalk();
+            QList<int> order;
+            for (const char* name : {"identifierField", "passwordField", "rememberMeBox",
+                                     "forgotPasswordLink", "signInButton"}) {
+                QQuickItem* control = findItem(QString::fromLatin1(name));
+                QVERIFY2(control, name);
+                order << indexIn(walk, control);
+                QVERIFY2(order.last() >= 0, name);
+            }
+            QVERIFY2(std::is_sorted(order.begin(), order.end()),
+                     qPrintable(SupportedLocales::name(locale)));
+            // Space ticks the box the focus is on, as it would a standard check box.
+            QQuickItem* remember = findItem(QStringLiteral("rememberMeBox"));
+            while (focused() != remember) {
+                QTest::keyClick(m_window, Qt::Key_Tab);
+            }
+            const bool before = remember->property("checked").toBool();
+            QTest::keyClick(m_window, Qt::Key_Space);
+            QCOMPARE(remember->property("checked").toBool(), !before);
+        }
+        setLocale(SupportedLocale::en);
+    }
+
+    void signedInScreensAreNamedAndReachable() {
+        QVERIFY(LibraryScreen::signIn(UserRole::student, "mona.adel", "Mona@12345"));
+        m_router->go(Routes::home);
+        QTRY_VERIFY_WITH_TIMEOUT(findItem(QStringLiteral("bookCard_1")) != nullptr, 10000);
+        walkScreen(QStringLiteral("bookCard_1"));
+        m_router->go(Routes::library);
+        QTRY_VERIFY_WITH_TIMEOUT(findItem(QStringLiteral("bookCard_4")) != nullptr, 10000);
+        walkScreen(QStringLiteral("bookCard_4"));
+    }
+
+    // A screen reader hears the journey box change at each stage and tenth of the way, and
+    // otherwise at most every two seconds, not on every one of the many progress updates.
+    void aRunningDownloadIsAnnouncedInSteps() {
+        m_router->go(Routes::library);
+        QTRY_VERIFY(findItem(QStringLiteral("bookCard_1")) != nullptr);
+        auto downloads = ServiceRegistry::instance().get<BookAssetDownloadService>();
+        BookDownloadUpdate update;
+        update.bookId = QStringLiteral("1");
+        update.userId = QStringLiteral("1");
+        update.stage = BookDownloadStage::downloading;
+        update.totalBytes = 10 * 1048576;
+        const auto send = [&](double progress, BookDownloadStage stage) {
+            update.progress = progress;
+            update.stage = stage;
+            update.downloadedBytes = static_cast<qint64>(progress * update.totalBytes);
+            Q_EMIT downloads->updated(update);
+        };
+        send(0.42, BookDownloadStage::downloading);
+        QTRY_VERIFY(findItem(QStringLiteral("bookDownloadJourney")) != nullptr);
+        QQuickItem* journey = findItem(QStringLiteral("bookDownloadJourney"));
+        QAccessibleInterface* node = QAccessible::queryAccessibleInterface(journey);
+        QVERIFY(node);
+        QCOMPARE(node->role(), QAccessible::StatusBar);
+        QTRY_VERIFY(nameOf(journey).startsWith(QStringLiteral("Downloading, 42")));
+
+        send(0.45, BookDownloadStage::downloading);
+        QTest::qWait(200);
+        QVERIFY2(nameOf(journey).startsWith(QStringLiteral("Downloading, 42")),
+                 qPrintable(nameOf(journey)));
+        send(0.51, BookDownloadStage::downloading);
+        QTRY_VERIFY(nameOf(journey).startsWith(QStringLiteral("Downloading, 51")));
+        send(0.53, BookDownloadStage::downloading);
+        QTest::qWait(200);
+        QVERIFY(nameOf(journey).startsWith(QStringLiteral("Downloading, 51")));
+        // The last value is still said, once the two seconds are over.
+        QTRY_VERIFY_WITH_TIMEOUT(nameOf(journey).startsWith(QStringLiteral("Downloading, 53")),
+                                 4000);
+        send(0.54, BookDownloadStage::extracting);
+        QTRY_VERIFY(nameOf(journey).startsWith(QStringLiteral("Extracting book, 54")));
+
+        update.phase = BookDownloadPhase::failed;
+        Q_EMIT downloads->updated(update);
+        QTRY_VERIFY(findItem(QStringLiteral("bookDownloadJourney")) == nullptr);
+    }
+};
+
+TALLOWMERE_GUI_TEST_MAIN(TestKeyboardWalk)
+#include "tst_keyboard_walk_gui.moc"
