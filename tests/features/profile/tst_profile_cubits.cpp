@@ -374,7 +374,7 @@ private Q_SLOTS:
         QCOMPARE(sent.email, QStringLiteral("mona@tallowmere.test"));
         QVERIFY(!sent.changesPassword());
         QVERIFY(!sent.oldPassword);
-        QCOMPARE(cubit->state().status, ProfileStatus::EditStatus::Success);
+        QCOMPARE(cubit->state().status, EditProfileStatus::Kind::Success);
         QCOMPARE(cubit->state().account->username, QStringLiteral("mona.salem"));
     }
 
@@ -462,7 +462,7 @@ private Q_SLOTS:
         cubit->passwordChanged("NewPass123");
         cubit->confirmPasswordChanged("NewPass123");
         runTask(cubit->submit());
-        QCOMPARE(cubit->state().status, ProfileStatus::EditStatus::Success);
+        QCOMPARE(cubit->state().status, EditProfileStatus::Kind::Success);
         QCOMPARE(m_remote->sent.size(), 1);
         QVERIFY(!m_remote->sent.first().regionId);
         QVERIFY(m_remote->sent.first().changesPassword());
@@ -494,7 +494,7 @@ private Q_SLOTS:
         auto cubit = newEditCubit(mona());
         runTask(cubit->submit());
         const EditProfileState& state = cubit->state();
-        QCOMPARE(state.status, ProfileStatus::EditStatus::Editing);
+        QCOMPARE(state.status, EditProfileStatus::Kind::Editing);
         QStringList found;
         for (auto it = state.fieldErrors.begin(); it != state.fieldErrors.end(); ++it) {
             found << it.key() + QLatin1Char('=') + it.value();
@@ -520,12 +520,12 @@ private Q_SLOTS:
         m_remote->gated = true;
         auto cubit = newEditCubit(mona());
         auto first = cubit->submit();
-        QCOMPARE(cubit->state().status, ProfileStatus::EditStatus::Submitting);
+        QCOMPARE(cubit->state().status, EditProfileStatus::Kind::Submitting);
         runTask(cubit->submit());
         QCOMPARE(m_remote->sent.size(), 1);
         m_remote->gate.open();
         runTask(std::move(first));
-        QCOMPARE(cubit->state().status, ProfileStatus::EditStatus::Success);
+        QCOMPARE(cubit->state().status, EditProfileStatus::Kind::Success);
     }
 
     // The host shows client keys as their texts, server messages as they are, and tells the

@@ -86,6 +86,8 @@ class TestProfileViewGui : public QObject {
         QQuickItem* item = nullptr;
         QTRY_VERIFY2((item = findItem(name)) != nullptr, qPrintable(name));
         QTRY_VERIFY(item->isEnabled());
+        // As a keyboard user would reach it: the page scrolls the focused control into view.
+        item->forceActiveFocus();
         m_app->click(item);
     }
     // Replaces what a field of the form holds, typing as a user would.
@@ -102,9 +104,15 @@ class TestProfileViewGui : public QObject {
             QTest::keyClick(m_app->window(), c.toLatin1());
         }
     }
+    // Opens the profile and waits for its four place names.
     void openProfile() {
         m_app->router()->go(Routes::profile);
         QTRY_VERIFY_WITH_TIMEOUT(findItem("profileFullName") != nullptr, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(findItem("profileFieldLoading_school") == nullptr &&
+                                     findItem("profileFieldLoading_city") == nullptr &&
+                                     findItem("profileFieldLoading_zone") == nullptr &&
+                                     findItem("profileFieldLoading_country") == nullptr,
+                                 10000);
     }
     [[nodiscard]] QString fieldValue(const QString& name) const {
         return textOf("profileFieldValue_" + name);
@@ -146,9 +154,6 @@ private Q_SLOTS:
         QCOMPARE(textOf("profileUsername"), QStringLiteral("@mona.adel"));
         QCOMPARE(fieldValue("email"), QStringLiteral("mona@tallowmere.test"));
         QCOMPARE(fieldValue("accountType"), QStringLiteral("Student"));
-        QTRY_VERIFY_WITH_TIMEOUT(findItem("profileFieldLoading_school") == nullptr &&
-                                     findItem("profileFieldLoading_zone") == nullptr,
-                                 10000);
         for (const char* place : {"school", "city", "zone", "country"}) {
             QVERIFY2(!fieldValue(place).isEmpty() && !fieldValue(place).contains("not"), place);
         }
@@ -216,7 +221,6 @@ private Q_SLOTS:
     void editedNamesSurviveRestartOnlineAndOffline() {
         startSignedIn("mona.adel", "Mona@12345");
         openProfile();
-        QTRY_VERIFY_WITH_TIMEOUT(findItem("profileFieldLoading_country") == nullptr, 10000);
         click("profileEditButton");
         QTRY_COMPARE(m_app->router()->location(), QStringLiteral("/profile/edit"));
         QTRY_VERIFY(findItem("editNameField"));
@@ -252,7 +256,6 @@ private Q_SLOTS:
         openProfile();
         QCOMPARE(textOf("profileFullName"), QStringLiteral("Mona Salem"));
         QCOMPARE(textOf("profileUsername"), QStringLiteral("@mona.salem"));
-        QTRY_VERIFY_WITH_TIMEOUT(findItem("profileFieldLoading_country") == nullptr, 10000);
         QVERIFY(!fieldValue("country").startsWith("Could not"));
     }
 
@@ -262,6 +265,7 @@ private Q_SLOTS:
         startSignedIn("mona@tallowmere.test", "Mona@12345");
         openProfile();
         click("profileEditButton");
+        QTRY_COMPARE(m_app->router()->location(), QStringLiteral("/profile/edit"));
         QTRY_VERIFY(findItem("editOldPasswordField"));
         typeInto("editOldPasswordField", "Mona@12345");
         typeInto("editNewPasswordField", "NewPass123");

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Window
 import QtQuick.Controls
 import QtQuick.Layouts
 import Tallowmere.Kit
@@ -22,6 +23,32 @@ Item {
             Toasts.showSuccess(Texts.s.editProfileSaved)
             AppRouter.go("/profile")
         }
+    }
+
+    // Keeps the focused control in view while the keyboard moves through the page.
+    Connections {
+        target: root.Window.window
+        function onActiveFocusItemChanged() { root.revealFocus() }
+    }
+    function revealFocus() {
+        const item = root.Window.activeFocusItem
+        if (!item || !scroll.visible)
+            return
+        let inside = false
+        for (let p = item.parent; p; p = p.parent) {
+            if (p === scroll.contentItem) {
+                inside = true
+                break
+            }
+        }
+        if (!inside)
+            return
+        const top = item.mapToItem(scroll.contentItem, 0, 0).y - Theme.spacing.lg
+        const bottom = top + item.height + 2 * Theme.spacing.lg
+        if (top < scroll.contentY)
+            scroll.contentY = Math.max(0, top)
+        else if (bottom > scroll.contentY + scroll.height)
+            scroll.contentY = Math.min(scroll.contentHeight - scroll.height, bottom - scroll.height)
     }
 
     function goBack() {

@@ -89,7 +89,10 @@ Popup {
                     AppText {
                         text: row.modelData.name
                         color: row.tint
-                        font.weight: row.modelData.selected ? Font.DemiBold : Font.Normal
+                        font: Qt.font({ family: Theme.bodyLarge.family,
+                                        weight: row.modelData.selected ? Font.DemiBold
+                                                                       : Font.Normal,
+                                        pixelSize: Theme.bodyLarge.pixelSize })
                         wrapMode: Text.NoWrap
                         elide: Text.ElideRight
                         Layout.fillWidth: true

@@ -12,7 +12,7 @@ ColumnLayout {
     property string fieldName
     property string label
     property string value
-    property int kind: ProfileStatus.Loading
+    property int kind: ProfileStatus.FieldLoading
     signal retryRequested()
 
     objectName: root.placeholder ? "" : "profileField_" + root.fieldName
@@ -21,34 +21,47 @@ ColumnLayout {
     AppText {
         text: root.label
         textStyle: Theme.caption
-        font.capitalization: Font.AllUppercase
-        font.letterSpacing: 0.6
+        font: Qt.font({ family: Theme.caption.family, weight: Theme.caption.weight,
+                        pixelSize: Theme.caption.pixelSize,
+                        capitalization: Font.AllUppercase, letterSpacing: 0.6 })
         color: Theme.textOnSurfaceVariant
         Layout.fillWidth: true
     }
-    AppText {
-        objectName: root.placeholder ? "" : "profileFieldValue_" + root.fieldName
-        visible: root.kind !== ProfileStatus.Loading
-        text: root.placeholder ? "Moock Moock Moock" : root.value
-        font.weight: root.kind === ProfileStatus.Resolved ? Font.DemiBold : Font.Normal
-        font.italic: root.kind === ProfileStatus.NotProvided || root.kind === ProfileStatus.NotFound
-        color: root.kind === ProfileStatus.LoadFailed ? Theme.error
-             : root.kind === ProfileStatus.Resolved ? Theme.textOnSurface : Theme.muted
+    // The value line keeps its height while the name loads, so the page does not jump.
+    Item {
         Layout.fillWidth: true
-    }
-    Rectangle {
-        objectName: root.placeholder ? "" : "profileFieldLoading_" + root.fieldName
-        visible: root.kind === ProfileStatus.Loading
-        implicitWidth: Theme.px(140)
-        implicitHeight: Theme.px(16)
-        radius: Theme.px(4)
-        color: Theme.alpha(Theme.textOnSurface, 0.10)
-        Layout.topMargin: Theme.spacing.xs
-        Accessible.ignored: true
+        implicitHeight: valueText.implicitHeight
+
+        AppText {
+            id: valueText
+            objectName: root.placeholder || root.kind === ProfileStatus.FieldLoading
+                        ? "" : "profileFieldValue_" + root.fieldName
+            width: parent.width
+            text: root.placeholder ? "Moock Moock Moock"
+                : root.kind === ProfileStatus.FieldLoading ? "" : root.value
+            font: Qt.font({ family: Theme.bodyLarge.family,
+                            weight: root.kind === ProfileStatus.FieldResolved ? Font.DemiBold
+                                                                              : Font.Normal,
+                            italic: root.kind === ProfileStatus.FieldNotProvided
+                                    || root.kind === ProfileStatus.FieldNotFound,
+                            pixelSize: Theme.bodyLarge.pixelSize })
+            color: root.kind === ProfileStatus.FieldLoadFailed ? Theme.error
+                 : root.kind === ProfileStatus.FieldResolved ? Theme.textOnSurface : Theme.muted
+        }
+        Rectangle {
+            objectName: root.placeholder ? "" : "profileFieldLoading_" + root.fieldName
+            visible: root.kind === ProfileStatus.FieldLoading && !root.placeholder
+            anchors.verticalCenter: parent.verticalCenter
+            width: Math.min(Theme.px(140), parent.width)
+            height: Theme.px(16)
+            radius: Theme.px(4)
+            color: Theme.alpha(Theme.textOnSurface, 0.10)
+            Accessible.ignored: true
+        }
     }
     AppButton {
         objectName: root.placeholder ? "" : "profileRetry_" + root.fieldName
-        visible: root.kind === ProfileStatus.LoadFailed
+        visible: root.kind === ProfileStatus.FieldLoadFailed
         variant: "text"
         iconName: "refresh"
         text: Texts.s.profileRetry

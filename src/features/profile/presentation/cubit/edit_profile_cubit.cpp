@@ -143,7 +143,7 @@ QMap<QString, QString> EditProfileCubit::validate(const EditProfileState& state)
 }
 
 QCoro::Task<> EditProfileCubit::submit() {
-    if (m_state.status == ProfileStatus::EditStatus::Submitting) {
+    if (m_state.status == EditProfileStatus::Kind::Submitting) {
         AppLogger::w(QStringLiteral("Duplicate save ignored while request is in flight"), tag);
         co_return;
     }
@@ -166,7 +166,7 @@ QCoro::Task<> EditProfileCubit::submit() {
         co_return;
     }
     AppLogger::i(QStringLiteral("Client validation passed; dispatching update request"), tag);
-    form.status = ProfileStatus::EditStatus::Submitting;
+    form.status = EditProfileStatus::Kind::Submitting;
     form.fieldErrors.clear();
     form.generalError.reset();
     emitState(form);
@@ -193,7 +193,7 @@ QCoro::Task<> EditProfileCubit::submit() {
     if (result.isSuccess()) {
         AppLogger::i(QStringLiteral("Update succeeded for userId=") + result.data().id, tag);
         EditProfileState next = m_state;
-        next.status = ProfileStatus::EditStatus::Success;
+        next.status = EditProfileStatus::Kind::Success;
         next.account = result.data();
         emitState(std::move(next));
         co_return;
@@ -226,7 +226,7 @@ void EditProfileCubit::applyFailure(const Failure& failure) {
         mapped.insert(*it, error.messages.constFirst());
     }
     EditProfileState next = m_state;
-    next.status = ProfileStatus::EditStatus::Editing;
+    next.status = EditProfileStatus::Kind::Editing;
     next.fieldErrors = mapped;
     if (mapped.isEmpty()) {
         next.generalError = EditProfileGeneralError{failure.kind(), failure.message()};

@@ -85,14 +85,14 @@ void EditProfileCubitHost::takeState() {
     Q_EMIT stateChanged();
     if (state.status != m_lastStatus) {
         m_lastStatus = state.status;
-        if (state.status == ProfileStatus::EditStatus::Success) {
+        if (state.status == EditProfileStatus::Kind::Success) {
             Q_EMIT saved();
         }
     }
 }
 
-ProfileStatus::EditStatus EditProfileCubitHost::status() const {
-    return m_cubit ? m_cubit->state().status : ProfileStatus::EditStatus::Editing;
+EditProfileStatus::Kind EditProfileCubitHost::status() const {
+    return m_cubit ? m_cubit->state().status : EditProfileStatus::Kind::Editing;
 }
 
 bool EditProfileCubitHost::hasGeneralError() const {

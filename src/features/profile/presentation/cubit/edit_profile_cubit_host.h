@@ -18,7 +18,7 @@ class EditProfileCubitHost : public QObject {
     // False when nobody was signed in as the screen was made: there is no form.
     Q_PROPERTY(bool hasAccount READ hasAccount CONSTANT)
     Q_PROPERTY(QString language READ language WRITE setLanguage NOTIFY languageChanged)
-    Q_PROPERTY(ProfileStatus::EditStatus status READ status NOTIFY stateChanged)
+    Q_PROPERTY(EditProfileStatus::Kind status READ status NOTIFY stateChanged)
     Q_PROPERTY(bool submitting READ submitting NOTIFY stateChanged)
     // The values the form opens with.
     Q_PROPERTY(QString initialName READ initialName CONSTANT)
@@ -40,9 +40,9 @@ public:
     [[nodiscard]] bool hasAccount() const { return m_cubit != nullptr; }
     [[nodiscard]] QString language() const { return SupportedLocales::name(m_locale); }
     void setLanguage(const QString& language);
-    [[nodiscard]] ProfileStatus::EditStatus status() const;
+    [[nodiscard]] EditProfileStatus::Kind status() const;
     [[nodiscard]] bool submitting() const {
-        return status() == ProfileStatus::EditStatus::Submitting;
+        return status() == EditProfileStatus::Kind::Submitting;
     }
     [[nodiscard]] QString initialName() const { return m_initial.name; }
     [[nodiscard]] QString initialUsername() const { return m_initial.username; }
@@ -77,5 +77,5 @@ private:
     EditProfileState m_initial;
     SupportedLocale m_locale = SupportedLocale::en;
     QVariantMap m_errors;
-    ProfileStatus::EditStatus m_lastStatus = ProfileStatus::EditStatus::Editing;
+    EditProfileStatus::Kind m_lastStatus = EditProfileStatus::Kind::Editing;
 };

@@ -35,7 +35,7 @@ struct EditProfileState {
     QString zoneName;
     std::optional<qint64> schoolId;
     QString schoolName;
-    ProfileStatus::EditStatus status = ProfileStatus::EditStatus::Editing;
+    EditProfileStatus::Kind status = EditProfileStatus::Kind::Editing;
     QMap<QString, QString> fieldErrors;
     std::optional<EditProfileGeneralError> generalError;
     // The account as saved, after success.

@@ -18,17 +18,17 @@ const QString tag = QStringLiteral("PROFILE/screen");
 ProfileStatus::FieldKind fieldKind(ProfileFieldValue::Kind kind) {
     switch (kind) {
     case ProfileFieldValue::Kind::loading:
-        return ProfileStatus::FieldKind::Loading;
+        return ProfileStatus::FieldKind::FieldLoading;
     case ProfileFieldValue::Kind::notProvided:
-        return ProfileStatus::FieldKind::NotProvided;
+        return ProfileStatus::FieldKind::FieldNotProvided;
     case ProfileFieldValue::Kind::notFound:
-        return ProfileStatus::FieldKind::NotFound;
+        return ProfileStatus::FieldKind::FieldNotFound;
     case ProfileFieldValue::Kind::loadFailed:
-        return ProfileStatus::FieldKind::LoadFailed;
+        return ProfileStatus::FieldKind::FieldLoadFailed;
     case ProfileFieldValue::Kind::resolved:
-        return ProfileStatus::FieldKind::Resolved;
+        return ProfileStatus::FieldKind::FieldResolved;
     }
-    return ProfileStatus::FieldKind::Loading;
+    return ProfileStatus::FieldKind::FieldLoading;
 }
 
 } // namespace

@@ -18,22 +18,28 @@ enum class Kind {
 };
 Q_ENUM_NS(Kind)
 
-// How one field of "About you" shows its value.
+// How one field of "About you" shows its value (QML names them unscoped, hence the prefix).
 enum class FieldKind {
-    Loading,     // a skeleton bar while the name is looked up
-    NotProvided, // "<label> not provided"
-    NotFound,    // "<label> information not found"
-    LoadFailed,  // "Could not load <label> information" with "Retry"
-    Resolved,    // the value itself
+    FieldLoading,     // a skeleton bar while the name is looked up
+    FieldNotProvided, // "<label> not provided"
+    FieldNotFound,    // "<label> information not found"
+    FieldLoadFailed,  // "Could not load <label> information" with "Retry"
+    FieldResolved,    // the value itself
 };
 Q_ENUM_NS(FieldKind)
 
-// The steps of an edit.
-enum class EditStatus {
+} // namespace ProfileStatus
+
+// The steps of an edit, named from QML as EditProfileStatus.Submitting and so on.
+namespace EditProfileStatus {
+Q_NAMESPACE
+QML_NAMED_ELEMENT(EditProfileStatus)
+
+enum class Kind {
     Editing,    // the form takes input
     Submitting, // one request is on its way; the form is locked
     Success,    // saved; the screen leaves
 };
-Q_ENUM_NS(EditStatus)
+Q_ENUM_NS(Kind)
 
-} // namespace ProfileStatus
+} // namespace EditProfileStatus
