@@ -183,6 +183,27 @@ private Q_SLOTS:
         QCOMPARE(m_app->router()->location(), QString(Routes::profile));
     }
 
+    // The school list fails and its name was never seen: that field alone says so and offers
+    // "Retry", which finds it once the list loads.
+    void placeThatFailsToLoadOffersRetry() {
+        QVERIFY(m_server->setFault("GET", "/api/schools",
+                                   {{"type", "respond"},
+                                    {"status", 500},
+                                    {"body", R"({"status":false,"message":"Down"})"},
+                                    {"content_type", "application/json"}}));
+        startSignedIn("mona.adel", "Mona@12345");
+        openProfile();
+        QCOMPARE(fieldValue("school"), QStringLiteral("Could not load school information"));
+        QCOMPARE(fieldValue("city"), QStringLiteral("Cairo"));
+        QVERIFY(findItem("profileRetry_city") == nullptr);
+        m_app->saveScreenshots(QStringLiteral("profile_place_failed"), SupportedLocale::en);
+        QVERIFY(m_server->setFault("GET", "/api/schools", {}));
+        click("profileRetry_school");
+        QTRY_COMPARE_WITH_TIMEOUT(fieldValue("school"), QStringLiteral("Nile Valley School"),
+                                  10000);
+        QVERIFY(findItem("profileRetry_school") == nullptr);
+    }
+
     // Arabic and dark from the profile: the whole window follows at once, and the next start.
     void languageAndThemeSwitchEverythingAndStay() {
         startSignedIn("mona.adel", "Mona@12345");
