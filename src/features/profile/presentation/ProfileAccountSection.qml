@@ -41,9 +41,13 @@ AppCard {
             objectName: root.placeholder ? "" : "profileSignOutButton"
             iconName: "logout"
             title: Texts.s.profileSignOut
-            hasAction: !root.placeholder && !root.signingOut
+            hasAction: !root.placeholder
             Layout.fillWidth: true
-            onActivated: root.signOutRequested()
+            // Kept focusable while signing out (focus must not vanish); a second press waits.
+            onActivated: {
+                if (!root.signingOut)
+                    root.signOutRequested()
+            }
         }
     }
 }
