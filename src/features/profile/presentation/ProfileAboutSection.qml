@@ -28,19 +28,22 @@ AppCard {
             rowSpacing: Theme.spacing.lg
             Layout.fillWidth: true
 
+            // A fixed number of fields: replacing the delegates of a layout while it arranges
+            // them is unsafe, so each field only takes its new values.
             Repeater {
-                model: root.host.aboutFields
+                model: 6
                 delegate: ProfileInfoField {
-                    required property var modelData
+                    required property int index
+                    readonly property var entry: root.host.aboutFields[index] || ({})
                     placeholder: root.placeholder
-                    fieldName: modelData.name
-                    label: modelData.label
-                    value: modelData.text
-                    kind: modelData.kind
+                    fieldName: entry.name || ""
+                    label: entry.label || ""
+                    value: entry.text || ""
+                    kind: entry.kind === undefined ? ProfileStatus.FieldLoading : entry.kind
                     Layout.fillWidth: true
                     Layout.preferredWidth: 1
                     Layout.alignment: Qt.AlignTop
-                    onRetryRequested: root.host.retry(modelData.field)
+                    onRetryRequested: root.host.retry(entry.field)
                 }
             }
         }

@@ -57,12 +57,13 @@ Popup {
             Layout.maximumWidth: parent.width
             Layout.alignment: Qt.AlignHCenter
 
+            // Four tiles kept for the dialog's life; each reads its option by position.
             Repeater {
-                model: root.options
+                model: 4
                 delegate: T.AbstractButton {
                     id: tile
-                    required property var modelData
                     required property int index
+                    readonly property var modelData: root.options[index] || ({})
                     objectName: "avatarOption_" + (index + 1)
                     focus: modelData.selected
                     focusPolicy: Qt.StrongFocus

@@ -47,12 +47,14 @@ Popup {
             textStyle: Theme.titleMedium
             Layout.fillWidth: true
         }
+        // The rows are kept when the options change (a new theme or language), each reading
+        // its option by position.
         Repeater {
-            model: root.options
+            model: root.options.length
             delegate: T.AbstractButton {
                 id: row
-                required property var modelData
                 required property int index
+                readonly property var modelData: root.options[index] || ({})
                 readonly property color tint: row.modelData.selected ? Theme.primary
                                                                      : Theme.textOnSurface
                 objectName: root.rowPrefix + row.modelData.value
