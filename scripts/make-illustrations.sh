@@ -4,6 +4,9 @@
 # sun, a sage hill, books in maroon, brick, brown, amber and greens, pages outlined in dark brown.
 #   hero_registration.jpg          900 x 1200, the picture beside the registration wizard
 #   hero_registration_success.jpg  480 x 480, the picture of the welcome after registration
+#   avatars/student_1..4.png       256 x 256, round portraits offered as a student's avatar
+#   avatars/teacher_1..4.png       256 x 256, round portraits offered as a teacher's avatar
+# With the argument "avatars" only the avatars are drawn.
 # Needs ImageMagick's convert.
 set -euo pipefail
 
@@ -12,6 +15,70 @@ OUT="$(cd "$(dirname "$0")/.." && pwd)/src/assets/images"
 BG='#F3E4E1' SUN='#EFCDA7' HILL='#D0D3BA' INK='#47382F' PAGE='#FFFDF8' RULE='#C4C0B8'
 MAROON='#630003' BRICK='#9F3A2E' BROWN='#8F4D00' AMBER='#E8A33D' GREEN='#7A9A57'
 SAGE='#A8C686' SHELF='#895A3C'
+
+SKIN_LIGHT='#F1C9A5' SKIN_WARM='#E2AD82' SKIN_TAN='#C68B5F' SKIN_DEEP='#8D5A3B'
+HAIR_DARK='#3A2A22' HAIR_BROWN='#6B4124' HAIR_GREY='#9A938C'
+
+# One round portrait: background, clothes, skin, hair style, accessory, out file.
+#   hair: short | curly | long | hijab | bald;  extra: straps | glasses | straps+book | glasses+tie
+avatar() {
+    local bg="$1" clothes="$2" skin="$3" hair="$4" style="$5" extra="$6" out="$7"
+    local back=() front=() more=()
+    case "$style" in
+        short) front=(-fill "$hair" -draw "path 'M 80,108 C 78,58 178,50 176,108 C 160,84 104,80 80,108 Z'") ;;
+        curly) front=(-fill "$hair" -draw "circle 92,86 92,108" -draw "circle 118,70 118,94"
+                      -draw "circle 146,72 146,96" -draw "circle 166,90 166,110") ;;
+        long) back=(-fill "$hair" -draw "roundrectangle 74,70 182,200 44,44")
+              front=(-fill "$hair" -draw "path 'M 80,112 C 76,54 180,50 176,112 C 150,86 110,84 80,112 Z'") ;;
+        hijab) back=(-fill "$hair" -draw "path 'M 62,232 C 60,150 70,58 128,56 C 186,58 196,150 194,232 Z'")
+               front=(-fill "$hair" -draw "path 'M 66,190 C 56,6 200,6 190,190 L 170,190 C 178,120 162,84 128,84 C 94,84 78,120 86,190 Z'") ;;
+        bald) front=(-fill "$hair" -draw "path 'M 80,118 C 78,100 84,92 88,90 L 88,122 Z'"
+                     -draw "path 'M 176,118 C 178,100 172,92 168,90 L 168,122 Z'") ;;
+    esac
+    case "$extra" in
+        straps) more=(-fill "$AMBER" -draw "roundrectangle 84,182 100,256 6,6" -draw "roundrectangle 156,182 172,256 6,6") ;;
+        straps+book) more=(-fill "$AMBER" -draw "roundrectangle 84,182 100,256 6,6" -draw "roundrectangle 156,182 172,256 6,6"
+                           -fill "$PAGE" -stroke "$INK" -strokewidth 3 -draw "roundrectangle 104,206 152,246 4,4"
+                           -stroke none -fill "$MAROON" -draw "rectangle 104,206 112,246") ;;
+        glasses) more=(-fill none -stroke "$INK" -strokewidth 4 -draw "circle 110,120 110,134"
+                       -draw "circle 146,120 146,134" -draw "line 124,120 132,120" -stroke none) ;;
+        glasses+tie) more=(-fill none -stroke "$INK" -strokewidth 4 -draw "circle 110,120 110,134"
+                           -draw "circle 146,120 146,134" -draw "line 124,120 132,120" -stroke none
+                           -fill "$PAGE" -draw "polygon 108,178 128,200 148,178 128,186"
+                           -fill "$MAROON" -draw "polygon 122,192 134,192 138,240 128,252 118,240") ;;
+    esac
+    convert -size 256x256 "xc:$bg" \
+        "${back[@]}" \
+        -fill "$clothes" -draw "path 'M 40,256 C 44,196 84,176 128,176 C 172,176 212,196 216,256 Z'" \
+        -fill "$skin" -draw "roundrectangle 112,150 144,186 10,10" \
+        -draw "ellipse 128,116 46,52 0,360" \
+        -draw "circle 80,120 80,130" -draw "circle 176,120 176,130" \
+        "${front[@]}" \
+        -fill "$INK" -draw "circle 110,120 110,126" -draw "circle 146,120 146,126" \
+        -fill none -stroke "$INK" -strokewidth 4 -draw "stroke-linecap round path 'M 112,144 Q 128,156 144,144'" \
+        -stroke none -fill '#E8917A88' -draw "circle 98,138 98,146" -draw "circle 158,138 158,146" \
+        "${more[@]}" \
+        \( -size 256x256 xc:black -fill white -draw "circle 128,128 128,2" \) \
+        -alpha off -compose CopyOpacity -composite -strip "$out"
+}
+
+draw_avatars() {
+    mkdir -p "$OUT/avatars"
+    avatar "$SUN"  "$GREEN"  "$SKIN_WARM"  "$HAIR_DARK"  short  straps      "$OUT/avatars/student_1.png"
+    avatar "$SAGE" "$BRICK"  "$SKIN_LIGHT" "$MAROON"     hijab  straps      "$OUT/avatars/student_2.png"
+    avatar "$HILL" "$AMBER"  "$SKIN_DEEP"  "$HAIR_DARK"  curly  straps+book "$OUT/avatars/student_3.png"
+    avatar "$BG"   "$BROWN"  "$SKIN_TAN"   "$HAIR_BROWN" long   straps      "$OUT/avatars/student_4.png"
+    avatar "$SAGE" "$AMBER"  "$SKIN_TAN"   "$HAIR_DARK"  short  glasses+tie "$OUT/avatars/teacher_1.png"
+    avatar "$SUN"  "$GREEN"  "$SKIN_WARM"  "$BROWN"      hijab  glasses     "$OUT/avatars/teacher_2.png"
+    avatar "$BG"   "$BRICK"  "$SKIN_LIGHT" "$HAIR_GREY"  bald   glasses     "$OUT/avatars/teacher_3.png"
+    avatar "$HILL" "$BROWN"  "$SKIN_DEEP"  "$HAIR_DARK"  long   glasses     "$OUT/avatars/teacher_4.png"
+    ls -l "$OUT/avatars"
+}
+
+if [ "${1:-}" = avatars ]; then
+    draw_avatars
+    exit 0
+fi
 
 # A new account: a member card with its portrait, a mail envelope with the code, books.
 convert -size 900x1200 "xc:$BG" \
@@ -68,3 +135,4 @@ convert -size 480x480 "xc:$BG" \
     -quality 86 -strip "$OUT/hero_registration_success.jpg"
 
 ls -l "$OUT/hero_registration.jpg" "$OUT/hero_registration_success.jpg"
+draw_avatars

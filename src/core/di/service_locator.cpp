@@ -3,6 +3,7 @@
 #include "core/cubit/locale_cubit.h"
 #include "core/cubit/theme_cubit.h"
 #include "core/di/account_flow_registrations.h"
+#include "core/di/profile_registrations.h"
 #include "core/di/service_registry.h"
 #include "core/network/api_config.h"
 #include "core/network/auth_interceptor.h"
@@ -261,6 +262,7 @@ QCoro::Task<> setupServiceLocator(ServiceLocatorOptions options) {
             registry.get<OfflineLoginUseCase>());
     });
     registerAccountFlows(registry);
+    registerProfile(registry);
 
     registry.registerLazySingleton<HomeRepository>([&registry] {
         return std::make_shared<HomeRepositoryImpl>(

@@ -2,10 +2,6 @@
 
 #include <QUrl>
 
-namespace {
-const QString placeholder = QStringLiteral("app/PlaceholderView.qml");
-}
-
 QString Routes::loginPath(UserRole role) {
     return QStringLiteral("/login?role=") + UserRoles::name(role);
 }
@@ -23,7 +19,6 @@ QString Routes::readerPath(const QString& bookId) {
 }
 
 const QVector<RouteDefinition>& Routes::table() {
-    // Screens that have not been built yet show a titled placeholder.
     static const QVector<RouteDefinition> routes{
         {QStringLiteral("/splash"), QStringLiteral("SplashView"),
          QStringLiteral("features/splash/presentation/SplashView.qml")},
@@ -39,12 +34,14 @@ const QVector<RouteDefinition>& Routes::table() {
          QStringLiteral("features/auth/presentation/RegistrationSuccessView.qml")},
         {QStringLiteral("/reader/:bookId"), QStringLiteral("ReaderView"),
          QStringLiteral("features/reader/presentation/ReaderView.qml")},
-        {QStringLiteral("/profile/edit"), QStringLiteral("EditProfileView"), placeholder},
+        {QStringLiteral("/profile/edit"), QStringLiteral("EditProfileView"),
+         QStringLiteral("features/profile/presentation/EditProfileView.qml")},
         {QStringLiteral("/home"), QStringLiteral("HomeView"),
          QStringLiteral("features/home/presentation/HomeView.qml"), 0},
         {QStringLiteral("/library"), QStringLiteral("LibraryView"),
          QStringLiteral("features/library/presentation/LibraryView.qml"), 1},
-        {QStringLiteral("/profile"), QStringLiteral("ProfileView"), placeholder, 2},
+        {QStringLiteral("/profile"), QStringLiteral("ProfileView"),
+         QStringLiteral("features/profile/presentation/ProfileView.qml"), 2},
     };
     return routes;
 }
