@@ -6,7 +6,6 @@
 #include "core/services/downloads/book_asset_download_service.h"
 #include "core/services/storage/in_memory_local_storage_service.h"
 #include "core/utils/app_paths.h"
-#include "features/library/data/datasources/library_book_store.h"
 #include "features/library/presentation/library_screen_support.h"
 #include "support/app_window_fixture.h"
 #include "support/gui_test_main.h"
@@ -93,7 +92,6 @@ private Q_SLOTS:
 
     void cleanupTestCase() {
         m_app.reset();
-        libraryBookStore().clear();
     }
 
     void signedOutScreensAreNamedAndReachable() {

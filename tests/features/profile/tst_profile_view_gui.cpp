@@ -10,7 +10,6 @@
 #include "core/utils/app_paths.h"
 #include "features/auth/domain/usecases/offline_login_usecase.h"
 #include "features/auth/domain/usecases/restore_session_usecase.h"
-#include "features/library/data/datasources/library_book_store.h"
 #include "features/library/presentation/library_screen_support.h"
 #include "support/app_window_fixture.h"
 #include "support/gui_test_main.h"
@@ -72,7 +71,6 @@ class TestProfileViewGui : public QObject {
     }
     void closeApp() {
         m_app.reset();
-        libraryBookStore().clear();
     }
 
     [[nodiscard]] QQuickItem* findItem(const QString& name) const {
