@@ -218,7 +218,18 @@ inline int runApp(int argc, char** argv, long long started, bool quitWhenUseful)
             [window, quitWhenUseful] {
                 BenchProtocol::report("navigated");
                 reportAtFrame(
-                    window, [window] { return usefulScreenDrawn(window); }, "useful");
+                    window,
+                    [window] {
+                        if (!usefulScreenDrawn(window)) {
+                            return false;
+                        }
+                        // Which one: a signed-in start must not have landed signed out.
+                        BenchProtocol::report(findVisible(window, QStringLiteral("homeView"))
+                                                  ? "on-home"
+                                                  : "on-welcome");
+                        return true;
+                    },
+                    "useful");
                 if (quitWhenUseful) {
                     QObject::connect(
                         window, &QQuickWindow::frameSwapped, window,

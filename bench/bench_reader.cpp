@@ -54,7 +54,8 @@ Figures measureApp(const QProcessEnvironment& environment) {
     BenchChild::Process app;
     app.setEnvironment(environment);
     app.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--app")});
-    if (!app.waitFor("useful")) {
+    if (!app.waitFor("on-home") || !app.waitFor("useful")) {
+        std::fprintf(stderr, "the signed-in start did not reach the home screen\n");
         return figures;
     }
     // Settled on the home screen, as a student would be before tapping a book.

@@ -55,21 +55,28 @@ struct Start {
     double usefulAfterSplashMs = -1;
 };
 
+// `screen` is the application's first useful screen ("on-home" or "on-welcome"); empty for a
+// baseline.
 Start coldStart(const QString& program, const QStringList& args,
-                const QProcessEnvironment& environment, bool app) {
+                const QProcessEnvironment& environment, const QByteArray& screen = {}) {
+    const bool app = !screen.isEmpty();
     BenchChild::Process child;
     child.setEnvironment(environment);
     const long long started = child.start(program, args);
     Start figures;
     const auto firstFrame = child.waitFor("first-frame");
     if (!firstFrame) {
+        std::fprintf(stderr, "%s never drew a frame\n", qPrintable(program));
         return figures;
     }
     figures.firstFrameMs = BenchChild::ms(*firstFrame - started);
     if (app) {
         const auto navigated = child.waitFor("navigated");
-        const auto useful = navigated ? child.waitFor("useful") : std::nullopt;
+        const auto landed = navigated ? child.waitFor(screen) : std::nullopt;
+        const auto useful = landed ? child.waitFor("useful") : std::nullopt;
         if (!useful) {
+            std::fprintf(stderr, "the application did not draw %s (%s)\n", screen.constData(),
+                         navigated ? "after navigating" : "no navigation");
             figures.firstFrameMs = -1;
             return figures;
         }
@@ -115,10 +122,6 @@ int main(int argc, char** argv) {
     QTemporaryDir work;
     const QProcessEnvironment signedOut = environmentIn(work.filePath(QStringLiteral("out")));
     const QProcessEnvironment signedIn = environmentIn(work.filePath(QStringLiteral("in")));
-    if (seed(signedIn) != 0) {
-        std::fprintf(stderr, "seeding the signed-in user failed\n");
-        return 1;
-    }
     const QString self = QCoreApplication::applicationFilePath();
     const QString bare = BenchChild::baseline("bench_baseline_window");
     const QString bareWeb = BenchChild::baseline("bench_baseline_web");
@@ -128,10 +131,16 @@ int main(int argc, char** argv) {
     // (1) Cold start, the kinds interleaved so that a busy moment hits all of them alike.
     std::vector<double> bareFrames, webFrames, welcomeFrames, homeFrames, welcomeUseful, homeUseful;
     for (int round = 0; round < rounds; ++round) {
-        const Start plain = coldStart(bare, quickly, signedOut, false);
-        const Start web = coldStart(bareWeb, quickly, signedOut, false);
-        const Start welcome = coldStart(self, untilUseful, signedOut, true);
-        const Start home = coldStart(self, untilUseful, signedIn, true);
+        const Start plain = coldStart(bare, quickly, signedOut);
+        const Start web = coldStart(bareWeb, quickly, signedOut);
+        const Start welcome = coldStart(self, untilUseful, signedOut, "on-welcome");
+        // The secret store is the session's one keyring, shared by both kinds of run: a start
+        // without a saved account clears its token, so the signed-in one is saved again.
+        if (seed(signedIn) != 0) {
+            std::fprintf(stderr, "seeding the signed-in user failed\n");
+            return 1;
+        }
+        const Start home = coldStart(self, untilUseful, signedIn, "on-home");
         if (plain.firstFrameMs < 0 || web.firstFrameMs < 0 || welcome.firstFrameMs < 0 ||
             home.firstFrameMs < 0) {
             std::fprintf(stderr, "a start-up measurement failed\n");
@@ -190,10 +199,14 @@ int main(int argc, char** argv) {
     const double welcomeMiB = pssMiB(welcome);
     welcome.stop();
 
+    if (seed(signedIn) != 0) {
+        return 1;
+    }
     BenchChild::Process reading;
     reading.setEnvironment(signedIn);
     reading.start(self, {QStringLiteral("--app")});
-    if (!reading.waitFor("useful")) {
+    if (!reading.waitFor("on-home") || !reading.waitFor("useful")) {
+        std::fprintf(stderr, "the signed-in start did not reach the home screen\n");
         return 1;
     }
     reading.send("go /library");
