@@ -11,9 +11,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QMap>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -21,6 +23,26 @@
 #include <cstdio>
 
 namespace {
+
+// Every file below `root` by its "/"-separated relative path, with its size.
+QMap<QString, qint64> filesBelow(const QString& root) {
+    QMap<QString, qint64> files;
+    const QDir base(root);
+    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        files.insert(base.relativeFilePath(it.filePath()), it.fileInfo().size());
+    }
+    return files;
+}
+
+long long totalBytes(const QMap<QString, qint64>& files) {
+    long long total = 0;
+    for (const qint64 size : files) {
+        total += size;
+    }
+    return total;
+}
 
 struct OurRun {
     double millis = -1;
@@ -118,6 +140,7 @@ int main(int argc, char** argv) {
         }
         baseline = std::min(baseline, curl + sha + unzip);
         unzipOnly = std::min(unzipOnly, unzip);
+        const QMap<QString, qint64> unzipped = filesBelow(out);
         QDir(out).removeRecursively();
 
         const OurRun run = downloadWithService(url, work.path() + "/support", round);
@@ -132,8 +155,29 @@ int main(int argc, char** argv) {
         const QString target = work.path() + QString("/extract-%1").arg(round);
         QElapsedTimer clock;
         clock.start();
-        (void)BookArchiveExtractor::extractBlocking(target, zip);
+        ExtractedBook extracted;
+        try {
+            extracted = BookArchiveExtractor::extractBlocking(target, zip);
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "the extractor refused the package: %s\n", error.what());
+            return 1;
+        }
         extractOnly = std::min(extractOnly, static_cast<double>(clock.nsecsElapsed()) / 1e6);
+        // A partial extraction would be a fast one: what was written must be what unzip wrote,
+        // file for file and byte for byte in size, and the result must name every file.
+        const QMap<QString, qint64> written = filesBelow(target);
+        QStringList named = extracted.files;
+        named.sort();
+        if (written != unzipped || named != QStringList(written.keys()) ||
+            extracted.indexRelativePath.isEmpty()) {
+            std::fprintf(stderr,
+                         "the extraction differs from unzip's: %lld files, %lld bytes written "
+                         "against %lld files, %lld bytes; %lld files named\n",
+                         static_cast<long long>(written.size()), totalBytes(written),
+                         static_cast<long long>(unzipped.size()), totalBytes(unzipped),
+                         static_cast<long long>(extracted.files.size()));
+            return 1;
+        }
         QDir(target).removeRecursively();
     }
 

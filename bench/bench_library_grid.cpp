@@ -1,6 +1,7 @@
 // The library screen offline with a cached list: the time from opening the library route to
 // the first frame that shows book cards, with 2,000 cached books against 20; then the frame
-// times while scrolling through all 2,000, against a bare grid of as many plain tiles.
+// times while scrolling through all 2,000, against a bare grid of as many tiles with the same
+// covers and fonts.
 //
 // Each measurement runs in a fresh child process (the shell keeps a page once it has been
 // opened). Run it with a display, e.g. `xvfb-run -a build/release/bench/bench_library_grid`.
@@ -223,13 +224,28 @@ int measureLibrary(int books, bool scroll) {
     return status;
 }
 
-// The baseline of scrolling: a bare grid of as many plain tiles, of the library's tile size.
+// The baseline of scrolling: a bare grid of as many tiles of the library's tile size, each with
+// the same cover file decoded the same way (asynchronously, at the size shown) and the same fonts.
 int measureBareGrid(int books) {
+    QTemporaryDir support;
+    AppPaths::setApplicationSupportDirOverride(support.path());
+    KitSetup::loadFonts();
+    writeCovers(books);
+    QStringList covers;
+    for (int i = 1; i <= books; ++i) {
+        const QString id = QString::number(i);
+        covers.append(
+            QUrl::fromLocalFile(CoverCacheService::cacheFileFor(user, id,
+                                                                QString::fromStdString(coverBase) +
+                                                                    id + QStringLiteral(".png")))
+                .toString());
+    }
     QQmlEngine engine;
     QQmlComponent component(&engine);
     component.setData(QByteArrayLiteral(R"(
 import QtQuick
 Window {
+    property var covers: []
     width: 1280; height: 800; visible: true
     GridView {
         objectName: "libraryScroll"
@@ -239,9 +255,23 @@ Window {
         delegate: Rectangle {
             required property int index
             width: 196; height: 349; radius: 12; color: "#EEE"
-            Rectangle { x: 8; y: 8; width: 180; height: 240; radius: 8; color: Qt.hsla(index % 36 / 36, 0.4, 0.6, 1) }
-            Text { x: 8; y: 256; text: "Book number " + (index + 1) }
-            Text { x: 8; y: 280; text: "Author " + (index % 97) }
+            Image {
+                x: 8; y: 8; width: 180; height: 240
+                source: covers[index]
+                sourceSize.width: width
+                fillMode: Image.PreserveAspectFit
+                asynchronous: true
+            }
+            Text {
+                x: 8; y: 256; width: 180; elide: Text.ElideRight
+                text: "Book number " + (index + 1)
+                font.family: "Public Sans"; font.weight: Font.DemiBold; font.pixelSize: 15
+            }
+            Text {
+                x: 8; y: 280; width: 180; elide: Text.ElideRight
+                text: "Author " + (index % 97)
+                font.family: "Public Sans"; font.pixelSize: 13
+            }
         }
     }
 })"),
@@ -252,13 +282,15 @@ Window {
         std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
         return 1;
     }
+    window->setProperty("covers", covers);
     QQuickItem* grid = findIn(window->contentItem(), QStringLiteral("libraryScroll"));
     waitForFrame(
         window, [] { return true; }, 2000);
     grid->setProperty("model", books);
-    for (int i = 0; i < 5; ++i) {
+    // As on the library screen: let the first covers arrive before scrolling.
+    for (int i = 0; i < 20; ++i) {
         waitForFrame(
-            window, [] { return true; }, 200);
+            window, [] { return true; }, 100);
     }
     const ScrollFigures figures = scrollThrough(window, grid, 240);
     std::printf("first-draw 0 scroll %.2f %.2f %d\n", figures.longestMs, figures.p95Ms,
@@ -337,9 +369,9 @@ int main(int argc, char** argv) {
                 "%d books %.1f ms; ratio %.2f\n",
                 many, manyDraw, few, fewDraw, manyDraw / fewDraw);
     std::printf("scrolling all %d books (%d frames): longest frame %.1f ms, 95th percentile "
-                "%.1f ms; bare grid of plain tiles: longest %.1f ms, 95th percentile %.1f ms; "
-                "ratio of longest frames %.2f\n",
+                "%.1f ms; bare grid with the same covers and fonts: longest %.1f ms, 95th "
+                "percentile %.1f ms; ratio at the 95th percentile %.2f, of longest frames %.2f\n",
                 many, ours.frames, ours.longestMs, ours.p95Ms, bare.longestMs, bare.p95Ms,
-                ours.longestMs / bare.longestMs);
+                ours.p95Ms / bare.p95Ms, ours.longestMs / bare.longestMs);
     return 0;
 }

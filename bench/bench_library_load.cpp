@@ -1,12 +1,13 @@
 // A library load of 2,000 books (answer parsed, merged with the stored list, 200 of them
-// installed on disk and checked, cache written) against parsing the same answer alone.
+// installed on disk and checked, cache written to the on-disk store and timed until it is
+// there) against parsing the same answer alone.
 #include "bench_support.h"
 #include "core/network/api_consumer.h"
 #include "core/network/http_client.h"
 #include "core/services/current_session_service.h"
 #include "core/services/downloads/book_asset_download_service.h"
 #include "core/services/downloads/book_install_store.h"
-#include "core/services/storage/in_memory_local_storage_service.h"
+#include "core/services/storage/sqlite_local_storage_service.h"
 #include "core/utils/app_paths.h"
 #include "features/library/data/datasources/library_book_store.h"
 #include "features/library/data/datasources/library_cache_datasource.h"
@@ -65,7 +66,13 @@ int main(int argc, char** argv) {
     AppPaths::setApplicationSupportDirOverride(support.path());
     const std::string text = BenchSupport::libraryAnswer(bookCount);
 
-    auto storage = std::make_shared<InMemoryLocalStorageService>();
+    // The real store: a load is done when its cache is on disk.
+    std::shared_ptr<LocalStorageService> storage =
+        QCoro::waitFor(SqliteLocalStorageService::create(support.path()));
+    if (!storage->isPersistent()) {
+        std::fprintf(stderr, "the on-disk store did not open\n");
+        return 1;
+    }
     BookInstallStore installs(storage);
     for (int i = 1; i <= installedCount; ++i) {
         install(installs, QString::number(i * (bookCount / installedCount)));

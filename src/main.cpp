@@ -1,138 +1,22 @@
-#include "core/di/service_locator.h"
-#include "core/di/service_registry.h"
-#include "core/router/app_router.h"
-#include "core/services/app_info_service.h"
-#include "core/services/current_session_service.h"
-#include "core/services/diagnostics/diagnostic_log_service.h"
-#include "features/auth/data/services/offline_session_reauthenticator.h"
-#include "core/services/session/session_expiry_watcher.h"
-#include "core/theme/kit_setup.h"
-#include "core/utils/app_logger.h"
-#include "core/utils/app_paths.h"
-#include "core/utils/diagnostic_log_hooks.h"
-#include "core/utils/window_setup.h"
-#include "features/auth/domain/usecases/restore_session_usecase.h"
+#include "core/di/app_startup.h"
 
-#include <QCoro/QCoroTask>
 #include <QGuiApplication>
-#include <QQmlApplicationEngine>
-#include <QQmlError>
-#include <QQuickWindow>
 #include <QtQml/QQmlExtensionPlugin>
-#include <QtWebEngineQuick/qtwebenginequickglobal.h>
-
-#ifdef Q_OS_UNIX
-#include <unistd.h>
-#endif
 
 Q_IMPORT_QML_PLUGIN(TallowmereAppPlugin)
 Q_IMPORT_QML_PLUGIN(TallowmereKitPlugin)
 
-namespace {
-
-// Opening the log never fails: without a file the program simply runs unlogged.
-QCoro::Task<> startDiagnosticLog() {
-    auto log = DiagnosticLogService::createDefault();
-    auto opening = log->open();
-    co_await std::move(opening);
-    // The registry is not filled yet; the service is a constant, so a local one says the same.
-    const AppInfoService appInfo;
-    auto reading = appInfo.installedVersion();
-    const QString installedVersion = co_await std::move(reading);
-    installDiagnosticLogHooks(log, installedVersion);
-}
-
-// A remembered session makes the account current; an expired one raises the notice at once.
-// An unreadable secret store starts the program signed out: it is logged, never fatal. Then the
-// session's lifetime watcher and the offline re-authentication start.
-QCoro::Task<> restoreSession() {
-    auto& registry = ServiceRegistry::instance();
-    auto session = registry.get<CurrentSessionService>();
-    auto restore = registry.get<RestoreSessionUseCase>();
-    try {
-        auto restoring = restore->call();
-        auto account = co_await std::move(restoring);
-        if (account) {
-            session->setCurrentAccount(*account);
-        } else if (restore->lastRestoreWasExpired()) {
-            session->expire();
-        }
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("cannot restore the session"), QString::fromUtf8(error.what()),
-                     {}, QStringLiteral("AUTH/startup"));
-    }
-    // Whatever the restore found: a session may begin or age later.
-    registry.get<SessionExpiryWatcher>()->start();
-    registry.get<OfflineSessionReauthenticator>()->start();
-}
-
-// What the registry takes from its surroundings: the real ones, except that the build the
-// end-to-end journeys drive talks to the platform server each journey starts on a port of its own.
-ServiceLocatorOptions startUpOptions() {
-    ServiceLocatorOptions options;
+int main(int argc, char** argv) {
+    AppStartup::prepareProcess();
+    QGuiApplication app(argc, argv);
+    AppStartup::Options options;
 #ifdef TALLOWMERE_E2E_BUILD
+    // The build the end-to-end journeys drive talks to the platform server each journey starts
+    // on a port of its own; the shipped build has its address fixed when it is built.
     const QString apiBaseUrl = qEnvironmentVariable("TALLOWMERE_E2E_API_BASE_URL");
     if (!apiBaseUrl.isEmpty()) {
-        options.apiBaseUrl = apiBaseUrl;
+        options.services.apiBaseUrl = apiBaseUrl;
     }
 #endif
-    return options;
-}
-
-QCoro::Task<> startUp() {
-    auto logStarted = startDiagnosticLog();
-    co_await std::move(logStarted);
-    auto services = setupServiceLocator(startUpOptions());
-    co_await std::move(services);
-    auto restored = restoreSession();
-    co_await std::move(restored);
-}
-
-} // namespace
-
-int main(int argc, char** argv) {
-#ifdef Q_OS_UNIX
-    // The browser engine refuses to start its sandbox as root; only then does it run without.
-    if (geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX")) {
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    }
-#endif
-    // The reader's web engine shares the scene graph's GL context, which has to exist before
-    // the application object does.
-    QtWebEngineQuick::initialize();
-    QGuiApplication app(argc, argv);
-    AppPaths::applyApplicationIdentity();
-    QGuiApplication::setApplicationVersion(AppInfoService().installedVersionNow());
-
-    QCoro::waitFor(startUp());
-    KitSetup::loadFonts();
-
-    auto& registry = ServiceRegistry::instance();
-    auto router = std::make_shared<AppRouter>(registry.get<CurrentSessionService>().get());
-    registry.registerSingleton<AppRouter>(router);
-
-    int exitCode = 0;
-    {
-        QQmlApplicationEngine engine;
-        // QML errors go to the diagnostic log at ERROR; the engine's own printing is off so
-        // that each appears once on the console.
-        engine.setOutputWarningsToStandardError(false);
-        QObject::connect(&engine, &QQmlEngine::warnings, [](const QList<QQmlError>& errors) {
-            for (const QQmlError& error : errors) {
-                logUiError(error.toString());
-            }
-        });
-        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-        engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Tallowmere/App/app/Main.qml")));
-        if (engine.rootObjects().isEmpty()) {
-            return 1;
-        }
-        if (auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst())) {
-            configureMainWindow(window);
-        }
-        exitCode = QGuiApplication::exec();
-    }
-    // Services are QObjects: release them while Qt is still alive.
-    registry.reset();
-    return exitCode;
+    return AppStartup::run(std::move(options));
 }

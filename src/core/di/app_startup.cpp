@@ -1,0 +1,122 @@
+#include "core/di/app_startup.h"
+
+#include "core/di/service_registry.h"
+#include "core/router/app_router.h"
+#include "core/services/app_info_service.h"
+#include "core/services/current_session_service.h"
+#include "core/services/diagnostics/diagnostic_log_service.h"
+#include "features/auth/data/services/offline_session_reauthenticator.h"
+#include "core/services/session/session_expiry_watcher.h"
+#include "core/theme/kit_setup.h"
+#include "core/utils/app_logger.h"
+#include "core/utils/app_paths.h"
+#include "core/utils/diagnostic_log_hooks.h"
+#include "core/utils/web_engine_environment.h"
+#include "core/utils/window_setup.h"
+#include "features/auth/domain/usecases/restore_session_usecase.h"
+
+#include <QCoro/QCoroTask>
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQmlError>
+#include <QQuickWindow>
+#include <QtWebEngineQuick/qtwebenginequickglobal.h>
+
+namespace {
+
+// Opening the log never fails: without a file the program simply runs unlogged.
+QCoro::Task<> startDiagnosticLog() {
+    auto log = DiagnosticLogService::createDefault();
+    auto opening = log->open();
+    co_await std::move(opening);
+    // The registry is not filled yet; the service is a constant, so a local one says the same.
+    const AppInfoService appInfo;
+    auto reading = appInfo.installedVersion();
+    const QString installedVersion = co_await std::move(reading);
+    installDiagnosticLogHooks(log, installedVersion);
+}
+
+// A remembered session makes the account current; an expired one raises the notice at once.
+// An unreadable secret store starts the program signed out: it is logged, never fatal. Then the
+// session's lifetime watcher and the offline re-authentication start.
+QCoro::Task<> restoreSession() {
+    auto& registry = ServiceRegistry::instance();
+    auto session = registry.get<CurrentSessionService>();
+    auto restore = registry.get<RestoreSessionUseCase>();
+    try {
+        auto restoring = restore->call();
+        auto account = co_await std::move(restoring);
+        if (account) {
+            session->setCurrentAccount(*account);
+        } else if (restore->lastRestoreWasExpired()) {
+            session->expire();
+        }
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("cannot restore the session"), QString::fromUtf8(error.what()),
+                     {}, QStringLiteral("AUTH/startup"));
+    }
+    // Whatever the restore found: a session may begin or age later.
+    registry.get<SessionExpiryWatcher>()->start();
+    registry.get<OfflineSessionReauthenticator>()->start();
+}
+
+QCoro::Task<> startUp(ServiceLocatorOptions services) {
+    auto logStarted = startDiagnosticLog();
+    co_await std::move(logStarted);
+    auto filled = setupServiceLocator(std::move(services));
+    co_await std::move(filled);
+    auto restored = restoreSession();
+    co_await std::move(restored);
+}
+
+} // namespace
+
+void AppStartup::prepareProcess() {
+    WebEngineEnvironment::relaxSandboxForRoot();
+    // The reader's web engine shares the scene graph's GL context, which has to exist before
+    // the application object does.
+    QtWebEngineQuick::initialize();
+}
+
+int AppStartup::run(Options options) {
+    AppPaths::applyApplicationIdentity();
+    // Ties the window to the installed desktop entry (its icon and name in the task bar).
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.tallowmere.books"));
+    QGuiApplication::setApplicationVersion(AppInfoService().installedVersionNow());
+
+    QCoro::waitFor(startUp(std::move(options.services)));
+    KitSetup::loadFonts();
+
+    auto& registry = ServiceRegistry::instance();
+    auto router = std::make_shared<AppRouter>(registry.get<CurrentSessionService>().get());
+    registry.registerSingleton<AppRouter>(router);
+
+    int exitCode = 0;
+    {
+        QQmlApplicationEngine engine;
+        // QML errors go to the diagnostic log at ERROR; the engine's own printing is off so
+        // that each appears once on the console.
+        engine.setOutputWarningsToStandardError(false);
+        QObject::connect(&engine, &QQmlEngine::warnings, [](const QList<QQmlError>& errors) {
+            for (const QQmlError& error : errors) {
+                logUiError(error.toString());
+            }
+        });
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Tallowmere/App/app/Main.qml")));
+        if (engine.rootObjects().isEmpty()) {
+            registry.reset();
+            return 1;
+        }
+        if (auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst())) {
+            if (options.onWindow) {
+                options.onWindow(window);
+            }
+            configureMainWindow(window);
+        }
+        exitCode = QGuiApplication::exec();
+    }
+    // Services are QObjects: release them while Qt is still alive.
+    registry.reset();
+    return exitCode;
+}

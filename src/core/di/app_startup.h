@@ -1,0 +1,27 @@
+#pragma once
+
+#include "core/di/service_locator.h"
+
+#include <functional>
+
+class QQuickWindow;
+
+// The program's start-up, shared by the entry point and the start-up benchmarks so that both
+// measure the same path.
+namespace AppStartup {
+
+struct Options {
+    // The surroundings of the registry; the defaults are the real ones.
+    ServiceLocatorOptions services;
+    // Called once the main window exists, before it is shown.
+    std::function<void(QQuickWindow*)> onWindow;
+};
+
+// Before the application object exists: the browser engine's process settings.
+void prepareProcess();
+
+// With the application object made: log, registry, session, window, then the event loop until
+// the window closes. Returns the exit code.
+int run(Options options = {});
+
+} // namespace AppStartup
