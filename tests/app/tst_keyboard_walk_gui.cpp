@@ -90,9 +90,7 @@ private Q_SLOTS:
     // A failed check must not leave the next test in Arabic.
     void cleanup() { setLocale(SupportedLocale::en); }
 
-    void cleanupTestCase() {
-        m_app.reset();
-    }
+    void cleanupTestCase() { m_app.reset(); }
 
     void signedOutScreensAreNamedAndReachable() {
         m_router->go(Routes::welcome);

@@ -5,7 +5,6 @@
 #include "core/services/app_info_service.h"
 #include "core/services/current_session_service.h"
 #include "core/services/diagnostics/diagnostic_log_service.h"
-#include "features/auth/data/services/offline_session_reauthenticator.h"
 #include "core/services/session/session_expiry_watcher.h"
 #include "core/theme/kit_setup.h"
 #include "core/utils/app_logger.h"
@@ -13,6 +12,7 @@
 #include "core/utils/diagnostic_log_hooks.h"
 #include "core/utils/web_engine_environment.h"
 #include "core/utils/window_setup.h"
+#include "features/auth/data/services/offline_session_reauthenticator.h"
 #include "features/auth/domain/usecases/restore_session_usecase.h"
 
 #include <QCoro/QCoroTask>

@@ -69,9 +69,7 @@ class TestProfileViewGui : public QObject {
         });
         QVERIFY(restored);
     }
-    void closeApp() {
-        m_app.reset();
-    }
+    void closeApp() { m_app.reset(); }
 
     [[nodiscard]] QQuickItem* findItem(const QString& name) const {
         return m_app->findItem(name, true);

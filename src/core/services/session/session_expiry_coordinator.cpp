@@ -3,10 +3,10 @@
 #include "core/utils/log_categories.h"
 
 #include "core/services/current_session_service.h"
+#include "core/services/session/stored_session_store.h"
 #include "core/utils/app_logger.h"
 #include "core/utils/exception_text.h"
 #include "core/utils/fire_and_forget.h"
-#include "core/services/session/stored_session_store.h"
 
 #include <QCoro/QCoroSignal>
 #include <QDebug>

@@ -4,8 +4,8 @@
 
 #include "core/services/session/application_state_source.h"
 #include "core/services/session/session_expiry_coordinator.h"
-#include "core/utils/fire_and_forget.h"
 #include "core/services/session/stored_session_store.h"
+#include "core/utils/fire_and_forget.h"
 
 #include <QDebug>
 

@@ -2,7 +2,6 @@
 #include "core/services/connectivity/connectivity_service.h"
 #include "core/services/current_session_service.h"
 #include "core/services/session/application_state_source.h"
-#include "features/auth/data/services/offline_session_reauthenticator.h"
 #include "core/services/session/session_expiry_coordinator.h"
 #include "core/services/session/session_expiry_watcher.h"
 #include "core/services/session/session_state_cleanup.h"
@@ -10,6 +9,7 @@
 #include "core/services/storage/in_memory_secure_token_storage.h"
 #include "core/widgets/session_expiry_notice.h"
 #include "features/auth/data/datasources/auth_local_datasource.h"
+#include "features/auth/data/services/offline_session_reauthenticator.h"
 #include "features/auth/domain/repositories/offline_auth_repository.h"
 #include "features/auth/domain/usecases/reauthenticate_usecase.h"
 

@@ -1,11 +1,11 @@
 #include "core/services/connectivity/connectivity_service.h"
 #include "core/services/current_session_service.h"
-#include "features/auth/data/services/offline_session_reauthenticator.h"
 #include "core/services/session/session_expiry_coordinator.h"
 #include "core/services/session/session_state_cleanup.h"
 #include "core/services/storage/in_memory_local_storage_service.h"
 #include "core/services/storage/in_memory_secure_token_storage.h"
 #include "core/widgets/session_expiry_notice.h"
+#include "features/auth/data/services/offline_session_reauthenticator.h"
 #include "features/auth/domain/usecases/logout_usecase.h"
 #include "features/auth/domain/usecases/reauthenticate_usecase.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/services/session/stored_session_store.h"
 #include "core/entities/user_account_model.h"
+#include "core/services/session/stored_session_store.h"
 #include "core/utils/session_lifetime.h"
 
 #include <QCoro/QCoroTask>

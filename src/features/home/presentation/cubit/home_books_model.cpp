@@ -46,10 +46,14 @@ QVariant HomeBooksModel::data(const QModelIndex& index, int role) const {
 }
 
 QHash<int, QByteArray> HomeBooksModel::roleNames() const {
-    return {{BookIdRole, "bookId"},         {BookRole, "book"},
-            {TitleRole, "bookTitle"},       {PageLabelRole, "pageLabel"},
-            {SizeTextRole, "sizeText"},     {LockedRole, "locked"},
-            {OpenActionRole, "openAction"}, {DownloadActionRole, "downloadAction"},
+    return {{BookIdRole, "bookId"},
+            {BookRole, "book"},
+            {TitleRole, "bookTitle"},
+            {PageLabelRole, "pageLabel"},
+            {SizeTextRole, "sizeText"},
+            {LockedRole, "locked"},
+            {OpenActionRole, "openAction"},
+            {DownloadActionRole, "downloadAction"},
             {CardRole, "card"}};
 }
 

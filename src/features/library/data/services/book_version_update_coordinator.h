@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/services/book_version_events.h"
 #include "core/entities/book_entity.h"
 #include "core/entities/book_version_update_event.h"
+#include "core/services/book_version_events.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
