@@ -40,6 +40,11 @@ PY
 files=("${all[@]}")
 if [ "${1:-}" = "--changed" ]; then
   ref="${2:?--changed needs a git reference}"
+  if ! git rev-parse --verify -q "$ref^{commit}" >/dev/null; then
+    # A shallow clone may not hold the base: say so rather than fail on the clone.
+    echo "clang-tidy: $ref is not in this clone; nothing checked (run without --changed)"
+    exit 0
+  fi
   mapfile -t changed < <(git diff --name-only "$ref" -- src tools | grep -E '\.(cpp|h)$' || true)
   files=()
   for f in "${all[@]}"; do
