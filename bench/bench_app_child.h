@@ -20,6 +20,7 @@
 #include "features/auth/data/datasources/auth_local_datasource.h"
 #include "features/library/data/datasources/library_cache_datasource.h"
 #include "features/library/data/models/book_model.h"
+#include "features/reader/presentation/reader_web_engine_loader.h"
 
 #include <QDir>
 #include <QFile>
@@ -204,6 +205,7 @@ inline void reportAtFrame(QQuickWindow* window, std::function<bool()> drawn, con
 // and then "drawn" once the page's colour is on screen; "back" leaves the reader; "quit".
 inline int runApp(int argc, char** argv, long long started, bool quitWhenUseful) {
     AppStartup::prepareProcess();
+    ReaderWebEngineLoader::addSearchFolder(QStringLiteral(TALLOWMERE_READER_ENGINE_DIR));
     QGuiApplication app(argc, argv);
     BenchProtocol::report("started", started);
     AppStartup::Options options;

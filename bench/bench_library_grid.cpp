@@ -20,6 +20,7 @@
 #include "features/library/data/datasources/library_cache_datasource.h"
 #include "features/library/data/models/book_model.h"
 
+#include "core/di/app_startup.h"
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -34,7 +35,6 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtQml/QQmlExtensionPlugin>
-#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -331,7 +331,7 @@ int main(int argc, char** argv) {
     if (!flags.contains("--no-sandbox")) {
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", (flags + " --no-sandbox").trimmed());
     }
-    QtWebEngineQuick::initialize();
+    AppStartup::prepareProcess();
     QGuiApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
     if (args.size() >= 3 && args[1] == QStringLiteral("--library")) {

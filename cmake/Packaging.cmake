@@ -9,6 +9,9 @@ set(TALLOWMERE_APP_ID "com.tallowmere.books")
 set(tallowmere_packaging_dir ${CMAKE_CURRENT_LIST_DIR}/../packaging/linux)
 
 install(TARGETS tallowmere-books RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS tm_reader_engine
+  LIBRARY DESTINATION ${TALLOWMERE_READER_ENGINE_INSTALL_DIR}
+  RUNTIME DESTINATION ${TALLOWMERE_READER_ENGINE_INSTALL_DIR})
 
 if(UNIX AND NOT APPLE)
   configure_file(${tallowmere_packaging_dir}/${TALLOWMERE_APP_ID}.metainfo.xml

@@ -10,4 +10,10 @@ const char* version();
 // The platform API address the build points at (https, or http on loopback); may be empty.
 const char* apiBaseUrl();
 
+// The file name of the reader's browser-engine plugin on this platform.
+const char* readerEngineFileName();
+
+// Where an installed plugin lives, relative to the executable's folder.
+const char* readerEngineInstalledFolder();
+
 } // namespace BuildInfo

@@ -20,7 +20,6 @@
 #include <QQmlApplicationEngine>
 #include <QQmlError>
 #include <QQuickWindow>
-#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 namespace {
 
@@ -74,8 +73,9 @@ QCoro::Task<> startUp(ServiceLocatorOptions services) {
 void AppStartup::prepareProcess() {
     WebEngineEnvironment::relaxSandboxForRoot();
     // The reader's web engine shares the scene graph's GL context, which has to exist before
-    // the application object does.
-    QtWebEngineQuick::initialize();
+    // the application object does; the attribute alone has that effect. The engine's own
+    // libraries load only when a book is first opened (ReaderWebEngineLoader).
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
 
 int AppStartup::run(Options options) {

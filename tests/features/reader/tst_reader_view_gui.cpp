@@ -21,7 +21,6 @@
 #include <QQuickView>
 #include <QTest>
 #include <QtQml/QQmlExtensionPlugin>
-#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 Q_IMPORT_QML_PLUGIN(TallowmereAppPlugin)
 Q_IMPORT_QML_PLUGIN(TallowmereKitPlugin)

@@ -18,7 +18,6 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QtQml/QQmlExtensionPlugin>
-#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 Q_IMPORT_QML_PLUGIN(TallowmereAppPlugin)
 Q_IMPORT_QML_PLUGIN(TallowmereKitPlugin)

@@ -3,6 +3,7 @@
 #include "core/utils/log_categories.h"
 
 #include "reader_page_scripts.h"
+#include "reader_web_engine_loader.h"
 
 #include "core/utils/external_url.h"
 #include "core/utils/json.h"
@@ -20,12 +21,7 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickWebEngineProfile>
 #include <QQuickWindow>
-#include <QWebEngineNavigationRequest>
-#include <QWebEngineScript>
-#include <QWebEngineUrlRequestInfo>
-#include <QtWebEngineCore/qtwebenginecoreglobal.h>
 
 namespace {
 
@@ -84,30 +80,12 @@ QString helperProcessPath() {
     return QLibraryInfo::path(QLibraryInfo::LibraryExecutablesPath) + QLatin1Char('/') + name;
 }
 
-QWebEngineScript documentScript(const QString& name, const QString& source) {
-    QWebEngineScript script;
-    script.setName(name);
-    script.setSourceCode(source);
-    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    script.setWorldId(QWebEngineScript::MainWorld);
-    script.setRunsOnSubFrames(true);
-    return script;
-}
-
 } // namespace
 
 ReaderWebViewPlatformError::ReaderWebViewPlatformError(QString code, QString message)
     : std::runtime_error((code + QStringLiteral(": ") + message).toStdString())
     , code(std::move(code))
     , message(std::move(message)) {}
-
-void ReaderRequestInterceptor::interceptRequest(QWebEngineUrlRequestInfo& info) {
-    if (!m_policy.allowsResource(info.requestUrl())) {
-        m_log->write(QStringLiteral("Blocked request: "),
-                     WebEngineReaderWebViewController::safeUrl(info.requestUrl().toString()));
-        info.block(true);
-    }
-}
 
 WebEngineReaderWebViewController::Platform WebEngineReaderWebViewController::systemPlatform() {
     Platform platform;
@@ -116,7 +94,8 @@ WebEngineReaderWebViewController::Platform WebEngineReaderWebViewController::sys
         if (!QFileInfo::exists(helperProcessPath())) {
             return std::nullopt;
         }
-        return QString::fromLatin1(qWebEngineChromiumVersion());
+        ReaderWebEngine* engine = ReaderWebEngineLoader::engine();
+        return engine ? std::optional<QString>(engine->chromiumVersion()) : std::nullopt;
     };
     platform.checkCreation = [] {
         // The engine shares the scene graph's GL context, which must be set up before the
@@ -133,6 +112,7 @@ WebEngineReaderWebViewController::Platform WebEngineReaderWebViewController::sys
         }
     };
     platform.openExternal = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+    platform.engine = [] { return ReaderWebEngineLoader::engine(); };
     return platform;
 }
 
@@ -177,30 +157,29 @@ QCoro::Task<> WebEngineReaderWebViewController::initialize() {
             error.code + QStringLiteral(": ") + error.message);
     }
 
-    // Off the record: nothing a book does survives the reader.
-    m_profile = new QQuickWebEngineProfile(this);
-    m_profile->setOffTheRecord(true);
-    m_interceptor = new ReaderRequestInterceptor(m_pageLog, this);
-    m_profile->setUrlRequestInterceptor(m_interceptor);
-    // Downloads that are not accepted in the signal's handler are cancelled by the engine.
-
-    QObject* scripts = m_profile->property("userScripts").value<QObject*>();
-    const bool accepted =
-        scripts &&
-        QMetaObject::invokeMethod(
-            scripts, "insert",
-            Q_ARG(QWebEngineScript, documentScript(QStringLiteral("readerHostChannel"),
-                                                   ReaderPageScripts::hostChannel()))) &&
-        QMetaObject::invokeMethod(
-            scripts, "insert",
-            Q_ARG(QWebEngineScript, documentScript(QStringLiteral("readerDiagnostics"),
-                                                   ReaderPageScripts::diagnostics()))) &&
-        QMetaObject::invokeMethod(
-            scripts, "insert",
-            Q_ARG(QWebEngineScript,
-                  documentScript(QStringLiteral("readerPageKeys"), ReaderPageScripts::pageKeys())));
-    if (!accepted) {
-        log(QStringLiteral("WebView2 creation failed: scripts the document scripts were refused"));
+    ReaderWebEngine* engine = m_platform.engine ? m_platform.engine() : nullptr;
+    if (!engine) {
+        log(QStringLiteral("WebView2 creation failed: the web engine could not be loaded"));
+        throw ReaderWebViewUnavailableException(ReaderWebViewUnavailableCause::creationFailed,
+                                                QStringLiteral("engine: not loaded"));
+    }
+    // Off the record: nothing a book does survives the reader. Every request passes the book's
+    // content policy (files outside the book's folder, plain http off this machine and unknown
+    // schemes are refused).
+    m_profile = engine->createProfile(
+        {{QStringLiteral("readerHostChannel"), ReaderPageScripts::hostChannel()},
+         {QStringLiteral("readerDiagnostics"), ReaderPageScripts::diagnostics()},
+         {QStringLiteral("readerPageKeys"), ReaderPageScripts::pageKeys()}},
+        [policy = m_policy, pageLog = m_pageLog](const QUrl& url) {
+            if (policy->allowsResource(url)) {
+                return true;
+            }
+            pageLog->write(QStringLiteral("Blocked request: "), safeUrl(url.toString()));
+            return false;
+        },
+        this);
+    if (!m_profile) {
+        log(QStringLiteral("WebView2 creation failed: the document scripts were refused"));
         throw ReaderWebViewUnavailableException(ReaderWebViewUnavailableCause::creationFailed,
                                                 QStringLiteral("scripts: refused"));
     }
@@ -259,11 +238,11 @@ bool WebEngineReaderWebViewController::allowNavigation(const QUrl& url, bool mai
     bool allowed = false;
     if (m_localContent) {
         // A local book stays inside its folder; data/about documents only in frames.
-        allowed = url.isLocalFile() ? m_policy.allowsFile(url)
-                                    : (!mainFrame && m_policy.allowsResource(url));
+        allowed = url.isLocalFile() ? m_policy->allowsFile(url)
+                                    : (!mainFrame && m_policy->allowsResource(url));
     } else {
         allowed =
-            ReaderContentPolicy::isSafeRemote(url) || (!mainFrame && m_policy.allowsResource(url));
+            ReaderContentPolicy::isSafeRemote(url) || (!mainFrame && m_policy->allowsResource(url));
     }
     if (allowed) {
         return true;
@@ -285,10 +264,7 @@ bool WebEngineReaderWebViewController::allowNavigation(const QUrl& url, bool mai
 QCoro::Task<> WebEngineReaderWebViewController::loadLocalFile(QString path, QString bookFolder) {
     log(QStringLiteral("Loading local book: ") + safeUrl(path));
     m_localContent = true;
-    m_policy = ReaderContentPolicy::forLocalBook(path, bookFolder);
-    if (m_interceptor) {
-        m_interceptor->setPolicy(m_policy);
-    }
+    *m_policy = ReaderContentPolicy::forLocalBook(path, bookFolder);
     publishLoadState(ReaderWebViewLoadState::loading);
     navigate(fileUrlForPath(path));
     co_return;
@@ -297,10 +273,7 @@ QCoro::Task<> WebEngineReaderWebViewController::loadLocalFile(QString path, QStr
 QCoro::Task<> WebEngineReaderWebViewController::loadUrl(QString url) {
     log(QStringLiteral("Loading remote book: ") + safeUrl(url));
     m_localContent = false;
-    m_policy = ReaderContentPolicy();
-    if (m_interceptor) {
-        m_interceptor->setPolicy(m_policy);
-    }
+    *m_policy = ReaderContentPolicy();
     publishLoadState(ReaderWebViewLoadState::loading);
     navigate(QUrl(url));
     co_return;

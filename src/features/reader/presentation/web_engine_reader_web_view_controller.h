@@ -2,20 +2,18 @@
 
 #include "reader_content_policy.h"
 #include "reader_page_log.h"
+#include "reader_web_engine.h"
 #include "reader_web_view_controller.h"
 
 #include <QPointer>
 #include <QQuickItem>
-#include <QQuickWebEngineProfile>
 #include <QUrl>
-#include <QWebEngineUrlRequestInterceptor>
 
 #include <functional>
 #include <memory>
 #include <stdexcept>
 
 class QQuickItem;
-class QQuickWebEngineProfile;
 
 // What the web engine reports when it cannot make a view: a code and a text.
 class ReaderWebViewPlatformError : public std::runtime_error {
@@ -128,22 +126,6 @@ private:
     int m_depth = 0;
 };
 
-// Refuses every request the book's content policy does not allow (files outside the book's
-// folder, plain http off this machine, unknown schemes).
-class ReaderRequestInterceptor : public QWebEngineUrlRequestInterceptor {
-    Q_OBJECT
-public:
-    ReaderRequestInterceptor(std::shared_ptr<ReaderPageLog> log, QObject* parent = nullptr)
-        : QWebEngineUrlRequestInterceptor(parent)
-        , m_log(std::move(log)) {}
-    void setPolicy(ReaderContentPolicy policy) { m_policy = std::move(policy); }
-    void interceptRequest(QWebEngineUrlRequestInfo& info) override;
-
-private:
-    ReaderContentPolicy m_policy;
-    std::shared_ptr<ReaderPageLog> m_log;
-};
-
 // The reader's web view on Qt WebEngine: one off-the-record profile per controller, the host
 // channel and diagnostics scripts in every document, and the content policy on every request
 // and navigation.
@@ -158,6 +140,8 @@ public:
         std::function<void()> checkCreation;
         // Opens a web address outside the application.
         std::function<void(const QUrl&)> openExternal;
+        // The engine's library, loaded on first use; null when it cannot be.
+        std::function<ReaderWebEngine*()> engine;
     };
     [[nodiscard]] static Platform systemPlatform();
 
@@ -190,13 +174,13 @@ private:
     bool allowNavigation(const QUrl& url, bool mainFrame, int type);
 
     Platform m_platform;
-    QPointer<QQuickWebEngineProfile> m_profile;
-    QPointer<ReaderRequestInterceptor> m_interceptor;
+    QPointer<QObject> m_profile;
     QPointer<ReaderHostChannel> m_channel;
     QPointer<ReaderSurfaceHooks> m_hooks;
     QPointer<QQuickItem> m_view;
-    ReaderContentPolicy m_policy;
-    // Shared with the request interceptor: one budget for everything a page makes us log.
+    // Shared with the profile's request filter, which may be asked while a new book is set.
+    std::shared_ptr<ReaderContentPolicy> m_policy = std::make_shared<ReaderContentPolicy>();
+    // Shared with the request filter: one budget for everything a page makes us log.
     std::shared_ptr<ReaderPageLog> m_pageLog = std::make_shared<ReaderPageLog>();
     bool m_localContent = false;
     // A document has completed loading; until then a refused navigation ends the opening.
