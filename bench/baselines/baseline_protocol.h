@@ -75,6 +75,13 @@ inline bool shows(QQuickWindow* window, QQuickItem* item, int page) {
     if (!item) {
         return false;
     }
+    // A grab renders the whole window again on the GUI thread, where the web engine's browser
+    // side runs too: grabbing before the page has even loaded would slow the load it measures,
+    // the more so the richer the window. Each page titles itself, so only a loaded page is
+    // looked at.
+    if (item->property("title").toString() != QStringLiteral("Page %1").arg(page)) {
+        return false;
+    }
     const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
     const QImage frame = window->grabWindow();
     const qreal ratio = window->effectiveDevicePixelRatio();
