@@ -1,7 +1,10 @@
+#include "core/build/build_info.h"
 #include "features/reader/presentation/reader_content_policy.h"
+#include "features/reader/presentation/reader_web_engine_loader.h"
 #include "features/reader/presentation/web_engine_reader_web_view_controller.h"
 #include "support/test_support.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
@@ -17,6 +20,8 @@ Platform platform(
     Platform p;
     p.runtimeVersion = std::move(version);
     p.checkCreation = std::move(creation);
+    // An engine library that cannot be loaded (missing or broken plugin).
+    p.engine = [] { return nullptr; };
     return p;
 }
 
@@ -48,6 +53,10 @@ private Q_SLOTS:
             << 4 << ReaderWebViewUnavailableCause::creationFailed
             << QStringLiteral("ReaderWebViewUnavailableException(creationFailed: "
                               "not_initialized: no context)");
+        QTest::newRow("engine library cannot be loaded")
+            << 5 << ReaderWebViewUnavailableCause::creationFailed
+            << QStringLiteral("ReaderWebViewUnavailableException(creationFailed: "
+                              "engine: not loaded)");
     }
     void initializeReportsWhyNoViewCanBeHad() {
         QFETCH(int, scenario);
@@ -68,6 +77,9 @@ private Q_SLOTS:
         };
         const auto creation = [scenario, &creationReached] {
             creationReached = true;
+            if (scenario == 5) {
+                return;
+            }
             if (scenario == 3) {
                 throw ReaderWebViewPlatformError(QStringLiteral("unsupported_platform"),
                                                  QStringLiteral("too old"));
@@ -89,6 +101,19 @@ private Q_SLOTS:
         // Disposing after a failed start completes and ends the streams.
         runTask(controller.dispose());
         QCOMPARE(closed.count(), 1);
+    }
+
+    // Beside the program first (a Windows install, the build tree), then the installed library
+    // folder, then what the process added; nothing from the working folder or the environment.
+    void engineIsLookedForBesideTheProgramFirst() {
+        ReaderWebEngineLoader::addSearchFolder(QStringLiteral("/opt/extra"));
+        const QStringList folders = ReaderWebEngineLoader::searchFolders();
+        const QString appFolder = QCoreApplication::applicationDirPath();
+        QCOMPARE(folders.size(), 3);
+        QCOMPARE(folders[0], appFolder);
+        QCOMPARE(folders[1], QDir(appFolder).filePath(
+                                 QString::fromUtf8(BuildInfo::readerEngineInstalledFolder())));
+        QCOMPARE(folders[2], QStringLiteral("/opt/extra"));
     }
 
     void safeUrlDropsQueryAndFragment_data() {
