@@ -548,6 +548,11 @@ QCoro::Task<bool> BookAssetDownloadService::isDownloaded(QString userId, QString
     return m_store.isInstalled(std::move(userId), std::move(bookId));
 }
 
+QCoro::Task<QSet<QString>> BookAssetDownloadService::downloadedAmong(QString userId,
+                                                                     QStringList bookIds) {
+    return m_store.installedAmong(std::move(userId), std::move(bookIds));
+}
+
 QCoro::Task<QString> BookAssetDownloadService::localIndexPath(QString userId, QString bookId) {
     co_return m_store.indexPath(userId, bookId);
 }

@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace {
 
 void log(const QString& line) {
@@ -333,6 +335,46 @@ QCoro::Task<bool> BookInstallStore::isInstalled(QString userId, QString bookId) 
             }
         }
         return true;
+    });
+    co_return co_await std::move(checking);
+}
+
+QCoro::Task<QSet<QString>> BookInstallStore::installedAmong(QString userId, QStringList bookIds) {
+    struct Candidate {
+        QString bookId;
+        QString folder;
+        QStringList files;
+    };
+    QList<Candidate> candidates;
+    if (DownloadSupport::isValidIdentifier(userId)) {
+        for (const QString& bookId : bookIds) {
+            if (!DownloadSupport::isValidIdentifier(bookId)) {
+                continue;
+            }
+            const auto manifest = currentManifest(userId, bookId);
+            if (!manifest) {
+                continue;
+            }
+            QStringList files = manifest->files;
+            files.prepend(manifest->indexRelativePath);
+            candidates.append({bookId, BookInstallStore::bookFolder(userId, bookId), files});
+        }
+    }
+    if (candidates.isEmpty()) {
+        co_return {};
+    }
+    auto checking = DownloadSupport::offThread<QSet<QString>>([candidates] {
+        QSet<QString> installed;
+        for (const Candidate& candidate : candidates) {
+            const bool complete = std::all_of(
+                candidate.files.begin(), candidate.files.end(), [&candidate](const QString& file) {
+                    return QFileInfo::exists(candidate.folder + QLatin1Char('/') + file);
+                });
+            if (complete) {
+                installed.insert(candidate.bookId);
+            }
+        }
+        return installed;
     });
     co_return co_await std::move(checking);
 }

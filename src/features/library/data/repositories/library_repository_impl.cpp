@@ -194,16 +194,20 @@ QCoro::Task<> LibraryRepositoryImpl::_reconcileBookVersions(QList<BookEntity> se
     QPointer<LibraryRepositoryImpl> self(this);
     auto downloads = m_downloads;
     auto versions = m_versions;
+    QStringList versioned;
+    for (const BookEntity& book : serverBooks) {
+        if (!book.contentVersion.value_or(QString()).trimmed().isEmpty()) {
+            versioned.append(book.id);
+        }
+    }
+    auto checking = downloads->downloadedAmong(userId, versioned);
+    const QSet<QString> installedIds = co_await std::move(checking);
     for (const BookEntity& book : serverBooks) {
         if (!self || !isCurrentUser(userId)) {
             co_return;
         }
         const QString version = book.contentVersion.value_or(QString());
-        if (version.trimmed().isEmpty()) {
-            continue;
-        }
-        auto checking = downloads->isDownloaded(userId, book.id);
-        if (!co_await std::move(checking)) {
+        if (version.trimmed().isEmpty() || !installedIds.contains(book.id)) {
             continue;
         }
         auto reading = downloads->downloadedBookVersion(userId, book.id);
@@ -228,13 +232,20 @@ QCoro::Task<> LibraryRepositoryImpl::_applyLocalDownloadState(QString userId) {
         qint64 totalBytes;
     };
     QHash<QString, LocalState> computed;
+    // One trip to the disk for the whole list: a library holds thousands of books.
+    QStringList ids;
+    ids.reserve(snapshot.size());
+    for (const BookEntity& book : snapshot) {
+        ids.append(book.id);
+    }
+    auto checking = downloads->downloadedAmong(userId, ids);
+    const QSet<QString> installedIds = co_await std::move(checking);
     for (const BookEntity& book : snapshot) {
         // Only a job that really runs keeps a book's running state: "downloading" without one
         // is a download that was cut off (program closed, sign-out) and would never move again.
         // An installed book shows as installed even while its new version downloads.
         const bool running = downloads->isDownloading(userId, book.id);
-        auto checking = downloads->isDownloaded(userId, book.id);
-        const bool installed = co_await std::move(checking);
+        const bool installed = installedIds.contains(book.id);
         if (running && !installed) {
             continue;
         }
