@@ -31,6 +31,8 @@ import traceback
 APP = os.environ.get("TALLOWMERE_E2E_APP", "")
 SERVER = os.environ.get("TALLOWMERE_E2E_SERVER", "")
 SEED = os.environ.get("TALLOWMERE_E2E_SEED", "")
+# The application's own text tables, so that a journey finds controls by the names it shows.
+L10N = os.environ.get("TALLOWMERE_E2E_L10N", "")
 # Long enough for a slow, shared machine; a step that is really broken fails after it.
 DEFAULT_TIMEOUT = float(os.environ.get("TALLOWMERE_E2E_TIMEOUT", "20"))
 KEYRING_PASSWORD = "tallowmere-e2e-keyring"  # protects only the journey's temporary folder
@@ -67,9 +69,13 @@ _START = time.monotonic()
 class Session:
     """The private world of one journey, and the steps a user takes in it."""
 
-    def __init__(self, name, language=None):
+    def __init__(self, name, language=None, network=False):
         self.name = name
         self.language = language
+        # With `network`, the machine's network state is the journey's to change (network_down).
+        self.network = network
+        self.network_proc = None
+        self._texts = None
         self.processes = []  # (name, Popen), stopped in reverse order
         self.dir = tempfile.mkdtemp(prefix="tallowmere-e2e-%s." % name)
         self.env = None
@@ -175,10 +181,38 @@ class Session:
         # wait for an answer is far shorter than that on a busy machine.
         pyatspi.setTimeout(15000, 30000)
 
+        if self.network:
+            self._start_network(address)
         self.start_server()
         if self.language:
             self._preset_language(self.language)
         self.start_app()
+
+    def _start_network(self, address):
+        """The application's system bus is the journey's private bus, where a stand-in for the
+        network manager tells it whether the machine is connected."""
+        script = os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                              "fake_network_manager.py")
+        self.network_proc = self._spawn("network manager", [sys.executable, script, address],
+                                        stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        if self.network_proc.stdout.readline().strip() != "ready":
+            raise JourneyFailure("the stand-in network manager did not start")
+        self.env["DBUS_SYSTEM_BUS_ADDRESS"] = address
+
+    def _set_network(self, state):
+        self.network_proc.stdin.write(state + "\n")
+        self.network_proc.stdin.flush()
+        if self.network_proc.stdout.readline().strip() != "network " + state:
+            raise JourneyFailure("the stand-in network manager did not go %s" % state)
+        self.steps.append("network " + state)
+        _log("the machine's network is %s" % state)
+
+    def network_down(self):
+        """The machine loses its network, as the operating system reports it."""
+        self._set_network("offline")
+
+    def network_up(self):
+        self._set_network("online")
 
     def _track_bus_service(self, name):
         """Services the bus started are ours too: remember them so that they stop with us."""
@@ -228,8 +262,15 @@ class Session:
         self.start_server(int(self.server_url.rsplit(":", 1)[1]))
 
     def _preset_language(self, language):
-        """Starts the application in a language, as a user who chose it before would."""
-        self.env["TALLOWMERE_E2E_LANGUAGE"] = language
+        """Starts the application in a language, as a user who chose it before would: the choice
+        is put where the application keeps it, in its key-value store."""
+        import sqlite3
+        folder = os.path.join(self.env["XDG_DATA_HOME"], "Tallowmere", "Tallowmere Books")
+        os.makedirs(folder, exist_ok=True)
+        with sqlite3.connect(os.path.join(folder, "local_store.sqlite3")) as db:
+            db.execute("CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY KEY NOT NULL, value TEXT)")
+            db.execute("INSERT OR REPLACE INTO kv(key, value) VALUES(?, ?)",
+                       ("tallowmere.settings.locale", language))
 
     def start_app(self):
         env = dict(self.env)
@@ -304,6 +345,40 @@ class Session:
             print("(tree unavailable: %s)" % e, file=sys.stderr)
         print("---- application output (last lines) ----", file=sys.stderr)
         print(self._app_output(), file=sys.stderr)
+
+    # ---- texts -------------------------------------------------------------------------------
+
+    def text(self, key, **values):
+        """A text of the application in the journey's language, with its {placeholders} filled:
+        the name a control shows the user is the name a journey looks for."""
+        if self._texts is None:
+            import glob
+            import json
+            suffix = "_%s.json" % (self.language or "en")
+            files = sorted(glob.glob(os.path.join(L10N, "*" + suffix)))
+            if not files:
+                raise JourneyFailure("no text tables in %r: run the journey through ctest" % L10N)
+            self._texts = {}
+            for path in files:
+                with open(path, encoding="utf-8") as f:
+                    self._texts.update(json.load(f))
+        if key not in self._texts:
+            raise JourneyFailure("the application has no text %r" % key)
+        text = self._texts[key]
+        for name, value in values.items():
+            text = text.replace("{%s}" % name, str(value))
+        return text
+
+    def book_title(self, english):
+        """A seed book's title as the journey's language shows it."""
+        import json
+        with open(os.path.join(SEED, "books.json"), encoding="utf-8") as f:
+            books = json.load(f)
+        books = books.get("books", books) if isinstance(books, dict) else books
+        for book in books:
+            if book.get("title_en") == english:
+                return book.get("title_%s" % (self.language or "en")) or english
+        raise JourneyFailure("no seed book titled %r" % english)
 
     # ---- the tree ----------------------------------------------------------------------------
 
@@ -504,6 +579,15 @@ class Session:
         return self._wait(probe, timeout or DEFAULT_TIMEOUT,
                           "the focus on %s named %s" % (_role_words(role), _show(name)))
 
+    def check_hidden(self, name, typed):
+        """A password field tells an accessibility client one mask character per typed one and
+        says it is a password; never the text itself."""
+        node = self.find("password", name)
+        shown = self.text_of(node)
+        if len(shown) != len(typed) or len(set(shown)) > 1 or set(shown) & set(typed):
+            raise JourneyFailure("the password field %s reads %r" % (_show(name), shown))
+        _log("%s reads %r" % (_show(name), shown))
+
     def text_of(self, node):
         text = node.queryText()
         return text.getText(0, text.characterCount)
@@ -606,13 +690,13 @@ ACCOUNTS = {
 def sign_in(s, who="mona", password=None, remember=True, role="Student"):
     """From the welcome screen to the home screen, online or offline."""
     identifier, known_password = ACCOUNTS.get(who, (who, None))
-    s.press("button", "Continue as %s" % role)
-    s.type_into("Email or Username", identifier)
-    s.type_into("Password", password or known_password)
+    s.press("button", s.text("welcomeContinue" + role))
+    s.type_into(s.text("loginIdentifierLabel"), identifier)
+    s.type_into(s.text("loginPasswordLabel"), password or known_password)
     if remember:
-        s.press("checkbox", "Remember me")
-    s.press("button", "Sign in")
-    s.find("tab", "Home")
+        s.press("checkbox", s.text("loginRememberMe"))
+    s.press("button", s.text("loginSignIn"))
+    s.find("tab", s.text("navHome"))
 
 
 def choose(s, field, option):
@@ -628,17 +712,22 @@ def choose(s, field, option):
 
 
 def sign_out(s):
-    s.press("tab", "Home")
-    s.press("button", "Sign out")
-    s.find("button", "Continue as Student")
+    s.press("tab", s.text("navHome"))
+    s.press("button", s.text("signOut"))
+    s.find("button", s.text("welcomeContinueStudent"))
 
 
 def open_library(s):
-    s.press("tab", "My Books")
-    s.find("button", "Add a book code")
+    s.press("tab", s.text("navMyBooks"))
+    s.find("button", s.text("libraryAddBookCode"))
+
+
+def card_name(s, title, status_key):
+    """A book card's name: its title and its state ("The Nile Adventure, Downloaded")."""
+    return s.text("bookCardAccessible", title=title, status=s.text(status_key))
 
 
 def download(s, title):
     """Downloads a book from the library and waits until its card says it is downloaded."""
-    s.press("button", "Download: %s" % title)
-    s.find("button", "%s, Downloaded" % title, timeout=60)
+    s.press("button", s.text("bookBadgeAccessible", status=s.text("bookDownload"), title=title))
+    s.find("button", card_name(s, title, "bookDownloaded"), timeout=60)

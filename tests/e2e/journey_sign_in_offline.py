@@ -1,12 +1,13 @@
 """Signs in once online, then without the platform: the credentials kept on the device let the
-user in, and the downloaded book still opens."""
-from e2e_session import Session, download, open_library, run, sign_in, sign_out
+user in, the home screen tells her she is offline once the machine loses its network, and the
+downloaded book still opens."""
+from e2e_session import Session, card_name, download, open_library, run, sign_in, sign_out
 
 TITLE = "The Nile Adventure"
 
 
 def journey():
-    with Session("sign_in_offline") as s:
+    with Session("sign_in_offline", network=True) as s:
         sign_in(s, "mona", remember=False)
         open_library(s)
         download(s, TITLE)
@@ -17,8 +18,13 @@ def journey():
         s.stop_server()
         sign_in(s, "mona", remember=False)
         s.find("text", "Welcome, Mona!")
+
+        # The machine loses its network too: the application asks the platform, finds it gone
+        # and says so on the home screen, where only downloaded books can be opened.
+        s.network_down()
+        s.find("alert", s.text("homeOfflineBanner"))
         open_library(s)
-        s.press("button", "%s, Downloaded" % TITLE)
+        s.press("button", card_name(s, TITLE, "bookDownloaded"))
         s.find("text", "Page 1 of 8", timeout=40)
 
 

@@ -11,6 +11,8 @@ def journey():
         s.press("button", "Continue as Student")
         s.type_into("Email or Username", "mona.adel")
         s.type_into("Password", "not-her-password")
+        # What was typed stays on the screen's side: a screen reader hears only how much.
+        s.check_hidden("Password", "not-her-password")
         s.press("button", "Sign in")
         s.find("alert", "The email or password is incorrect.")
         s.press("button", "Back")

@@ -3,6 +3,7 @@
 #include "core/cubit/locale_cubit.h"
 #include "core/cubit/theme_cubit.h"
 #include "core/di/service_registry.h"
+#include "core/platform/accessibility/password_field_accessible.h"
 #include "core/router/app_router.h"
 #include "core/services/current_session_service.h"
 #include "core/services/storage/in_memory_local_storage_service.h"
@@ -48,6 +49,7 @@ AppWindowFixture::inMemoryStore(std::shared_ptr<LocalStorageService> store) {
 AppWindowFixture::AppWindowFixture(ServiceLocatorOptions options,
                                    const std::function<void()>& beforeWindow) {
     KitSetup::loadFonts();
+    PasswordFieldAccessible::install();
     if (!options.openLocalStorage) {
         options.openLocalStorage = inMemoryStore(std::make_shared<InMemoryLocalStorageService>());
     }
@@ -140,12 +142,24 @@ QList<QQuickItem*> AppWindowFixture::tabWalk(int limit) const {
     return walk;
 }
 
-QStringList AppWindowFixture::unreachableControls(const QList<QQuickItem*>& walk) const {
+QQuickItem* AppWindowFixture::overlay() const {
+    if (!m_window) {
+        return nullptr;
+    }
+    const QList<QQuickItem*> layers = m_window->contentItem()->childItems();
+    const auto found = std::find_if(layers.begin(), layers.end(), [](QQuickItem* layer) {
+        return layer->inherits("QQuickOverlay");
+    });
+    return found == layers.end() ? nullptr : *found;
+}
+
+QStringList AppWindowFixture::unreachableControls(const QList<QQuickItem*>& walk,
+                                                  const QQuickItem* within) const {
     QStringList found;
     walkShown(QAccessible::queryAccessibleInterface(window()), 0, [&](QAccessibleInterface* node) {
         auto* item = qobject_cast<QQuickItem*>(node->object());
         if (!item || !interactiveRoles().contains(node->role()) || node->state().disabled ||
-            !item->isEnabled()) {
+            !item->isEnabled() || (within && !within->isAncestorOf(item))) {
             return;
         }
         // A control counts as reached when the focus lands on it or inside it (a
@@ -154,9 +168,10 @@ QStringList AppWindowFixture::unreachableControls(const QList<QQuickItem*>& walk
             return f == item || item->isAncestorOf(f);
         });
         if (!reached) {
-            found << QStringLiteral("%1 \"%2\" (%3)")
+            found << QStringLiteral("%1 \"%2\" (%3, role 0x%4)")
                          .arg(item->objectName(), node->text(QAccessible::Name),
-                              QString::fromLatin1(item->metaObject()->className()));
+                              QString::fromLatin1(item->metaObject()->className()),
+                              QString::number(node->role(), 16));
         }
     });
     return found;

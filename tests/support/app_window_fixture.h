@@ -41,8 +41,12 @@ public:
     // focus until it comes back to the first one (at most `limit` presses).
     [[nodiscard]] QList<QQuickItem*> tabWalk(int limit = 150) const;
     // The controls on screen that a screen reader would announce as interactive but that the
-    // walk never reaches, as "name (class)": empty when the keyboard reaches them all.
-    [[nodiscard]] QStringList unreachableControls(const QList<QQuickItem*>& walk) const;
+    // walk never reaches, as "name (class)": empty when the keyboard reaches them all. With
+    // `within`, only the controls inside that item count (an open dialog keeps the focus).
+    [[nodiscard]] QStringList unreachableControls(const QList<QQuickItem*>& walk,
+                                                  const QQuickItem* within = nullptr) const;
+    // The layer popups and dialogs are shown in.
+    [[nodiscard]] QQuickItem* overlay() const;
     // The QML errors and warnings reported since the window was made, one line each.
     [[nodiscard]] const QStringList& qmlErrors() const { return m_qmlErrors; }
     // Clicks the centre of an item once it lies inside the window.

@@ -1,6 +1,7 @@
 #include "core/di/app_startup.h"
 
 #include "core/di/service_registry.h"
+#include "core/platform/accessibility/password_field_accessible.h"
 #include "core/router/app_router.h"
 #include "core/services/app_info_service.h"
 #include "core/services/current_session_service.h"
@@ -86,6 +87,8 @@ int AppStartup::run(Options options) {
 
     QCoro::waitFor(startUp(std::move(options.services)));
     KitSetup::loadFonts();
+    // Before any window: screen readers read password fields through it from the first one.
+    PasswordFieldAccessible::install();
 
     auto& registry = ServiceRegistry::instance();
     auto router = std::make_shared<AppRouter>(registry.get<CurrentSessionService>().get());

@@ -24,6 +24,10 @@ T.AbstractButton {
     rightPadding: Theme.spacing.lg
     Accessible.role: root.hasAction ? Accessible.Button : Accessible.ListItem
     Accessible.name: root.title
+    // Qt 6.4 offers every button template as a button whatever role QML gives it, so a row
+    // without an action would be a button that Tab never reaches: it steps aside, and a screen
+    // reader reads its texts instead.
+    Accessible.ignored: !root.hasAction
     // A screen reader's "activate" arrives here, not through the template's own press.
     Accessible.onPressAction: {
         if (root.enabled && root.hasAction)
