@@ -10,11 +10,10 @@ ARABIC_DIGITS = str.maketrans("0123456789", "٠١٢٣٤٥٦٧٨٩")
 
 
 def page_label(s, current, total):
-    """The reader's page label, whether it writes its numbers in Western or Arabic digits."""
+    """The reader's page label, its numbers in Arabic-Indic digits as everywhere else in Arabic."""
     pattern = re.escape(s.text("readerPageOfTotal"))
     for name, value in (("current", current), ("total", total)):
-        digits = "(?:%d|%s)" % (value, str(value).translate(ARABIC_DIGITS))
-        pattern = pattern.replace(re.escape("{%s}" % name), digits)
+        pattern = pattern.replace(re.escape("{%s}" % name), str(value).translate(ARABIC_DIGITS))
     return re.compile("^%s$" % pattern)
 
 

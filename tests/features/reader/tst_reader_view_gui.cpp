@@ -103,7 +103,7 @@ private Q_SLOTS:
         QCOMPARE(text("readerTitle"), QStringLiteral("سبعة"));
         screenshot(QStringLiteral("reader_ready_ar"));
         QTest::keyClick(m_view.get(), Qt::Key_Left);
-        QTRY_COMPARE_WITH_TIMEOUT(text("readerPageLabel"), QStringLiteral("صفحة 3 من 5"), slow);
+        QTRY_COMPARE_WITH_TIMEOUT(text("readerPageLabel"), QStringLiteral("صفحة ٣ من ٥"), slow);
         setLocale(QStringLiteral("en"));
 
         QMetaObject::invokeMethod(item("readerZoomIn"), "clicked");

@@ -12,6 +12,7 @@ Rectangle {
     required property ReaderCubit cubit
     // The book's title in the interface language.
     property string bookTitle: ""
+    property string pageLabel: ""
     readonly property bool isReady: root.cubit.kind === ReaderCubit.Ready
     readonly property bool paged: root.isReady && root.cubit.totalPages > 1
 
@@ -81,8 +82,7 @@ Rectangle {
         }
         AppText {
             objectName: "readerPageLabel"
-            text: Texts.s.readerPageOfTotal.replace("{current}", root.cubit.currentPage)
-                                             .replace("{total}", root.cubit.totalPages)
+            text: root.pageLabel
         }
         AppIconButton {
             objectName: "readerNextPage"

@@ -44,6 +44,7 @@ FocusScope {
         anchors.top: parent.top
         cubit: root.cubit
         bookTitle: session.bookTitle
+        pageLabel: session.pageLabel
         onLibraryRequested: AppRouter.pop()
         onPreviousRequested: session.previousPage()
         onNextRequested: session.nextPage()

@@ -1,6 +1,8 @@
 #include "reader_cubit_host.h"
 
 #include "core/di/service_registry.h"
+#include "core/localization/app_localizations.h"
+#include "core/localization/locale_formatting.h"
 #include "core/utils/fire_and_forget.h"
 
 namespace {
@@ -25,6 +27,7 @@ ReaderCubitHost::ReaderCubitHost(QObject* parent)
     : QObject(parent)
     , m_cubit(provider() ? provider()() : ServiceRegistry::instance().create<ReaderCubit>()) {
     connect(m_cubit.get(), &ReaderCubit::stateChanged, this, &ReaderCubitHost::bookTitleChanged);
+    connect(m_cubit.get(), &ReaderCubit::stateChanged, this, &ReaderCubitHost::pageLabelChanged);
 }
 
 void ReaderCubitHost::setLanguage(const QString& language) {
@@ -35,10 +38,20 @@ void ReaderCubitHost::setLanguage(const QString& language) {
     m_locale = locale;
     Q_EMIT languageChanged();
     Q_EMIT bookTitleChanged();
+    Q_EMIT pageLabelChanged();
 }
 
 QString ReaderCubitHost::bookTitle() const {
     return m_locale == SupportedLocale::ar ? m_cubit->bookTitleAr() : m_cubit->bookTitle();
+}
+
+QString ReaderCubitHost::pageLabel() const {
+    return AppLocalizations::forLocale(m_locale)
+        ->text(QStringLiteral("readerPageOfTotal"))
+        .replace(QStringLiteral("{current}"),
+                 LocaleFormatting::integer(m_locale, m_cubit->currentPage()))
+        .replace(QStringLiteral("{total}"),
+                 LocaleFormatting::integer(m_locale, m_cubit->totalPages()));
 }
 
 ReaderCubitHost::~ReaderCubitHost() {

@@ -18,6 +18,8 @@ class ReaderCubitHost : public QObject {
     Q_PROPERTY(QString language READ language WRITE setLanguage NOTIFY languageChanged)
     // The open book's title in that language; empty until a book is ready.
     Q_PROPERTY(QString bookTitle READ bookTitle NOTIFY bookTitleChanged)
+    // "Page 3 of 12" in that language, its numbers in the language's digits.
+    Q_PROPERTY(QString pageLabel READ pageLabel NOTIFY pageLabelChanged)
 public:
     // Where new sessions take their cubit from; empty: the registry.
     using CubitProvider = std::function<std::unique_ptr<ReaderCubit>()>;
@@ -30,6 +32,7 @@ public:
     [[nodiscard]] QString language() const { return SupportedLocales::name(m_locale); }
     void setLanguage(const QString& language);
     [[nodiscard]] QString bookTitle() const;
+    [[nodiscard]] QString pageLabel() const;
 
     Q_INVOKABLE void openBook(const QString& bookId);
     Q_INVOKABLE void nextPage();
@@ -48,6 +51,7 @@ public:
 Q_SIGNALS:
     void languageChanged();
     void bookTitleChanged();
+    void pageLabelChanged();
 
 private:
     std::unique_ptr<ReaderCubit> m_cubit;
