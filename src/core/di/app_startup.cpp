@@ -47,7 +47,7 @@ QCoro::Task<> restoreSession() {
         auto restoring = restore->call();
         auto account = co_await std::move(restoring);
         if (account) {
-            session->setCurrentAccount(*account);
+            session->setCurrentAccount(account);
         } else if (restore->lastRestoreWasExpired()) {
             session->expire();
         }

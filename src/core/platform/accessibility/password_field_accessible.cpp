@@ -83,7 +83,7 @@ QString PasswordFieldAccessible::shownText() const {
     if (!field) {
         return {};
     }
-    const QString text = field->property("text").toString();
+    QString text = field->property("text").toString();
     const int echo = field->property("echoMode").toInt();
     if (echo == echoNormal) {
         return text;

@@ -17,7 +17,7 @@ public:
     static constexpr int defaultBurst = 20;
     static constexpr qint64 defaultWindowMs = 10000;
     static constexpr int maxTextLength = 400;
-    static constexpr qsizetype maxTotalChars = 64 * 1024;
+    static constexpr qsizetype maxTotalChars = qsizetype{64} * 1024;
 
     explicit ReaderPageLog(Clock clock = {}, Sink sink = {}, int burst = defaultBurst,
                            qint64 windowMs = defaultWindowMs, qsizetype totalChars = maxTotalChars);

@@ -73,7 +73,7 @@ QString helperProcessPath() {
 #else
     const QString name = QStringLiteral("QtWebEngineProcess");
 #endif
-    const QString besideApp = QCoreApplication::applicationDirPath() + QLatin1Char('/') + name;
+    QString besideApp = QCoreApplication::applicationDirPath() + QLatin1Char('/') + name;
     if (QFileInfo::exists(besideApp)) {
         return besideApp;
     }

@@ -177,8 +177,8 @@ LibraryRepositoryImpl::_fallbackToCacheOrFail(Failure failure, QString userId) {
     try {
         auto applying = _applyLocalDownloadState(userId);
         co_await std::move(applying);
-    } catch (...) {
-        // The stored list is still worth showing with its previous download state.
+    } catch (...) { // NOLINT(bugprone-empty-catch): the stored list is still worth showing
+        // with its previous download state.
     }
     if (!self) {
         co_return ApiResult<QList<BookEntity>>::failure(failure);
