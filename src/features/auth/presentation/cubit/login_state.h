@@ -5,6 +5,7 @@
 #include "login_status.h"
 
 #include <QObject>
+#include <QQmlEngine>
 #include <QString>
 #include <QStringList>
 
@@ -14,6 +15,7 @@
 // only that state's fields are set. Built through the named constructors below.
 struct LoginState {
     Q_GADGET
+    QML_VALUE_TYPE(loginState)
     Q_PROPERTY(LoginStatus::Kind kind MEMBER kind CONSTANT)
     Q_PROPERTY(QString accountName READ accountName CONSTANT)
     Q_PROPERTY(QString reason READ reasonName CONSTANT)
