@@ -49,8 +49,9 @@ public:
     [[nodiscard]] static LoginState loading() { return LoginState{.kind = Kind::Loading}; }
     [[nodiscard]] static LoginState success(UserAccountEntity account,
                                             QStringList noticeKeys = {}) {
-        return LoginState{
-            .kind = Kind::Success, .account = std::move(account), .noticeKeys = noticeKeys};
+        return LoginState{.kind = Kind::Success,
+                          .account = std::move(account),
+                          .noticeKeys = std::move(noticeKeys)};
     }
     [[nodiscard]] static LoginState error(AuthErrorReason reason) {
         return LoginState{.kind = Kind::Error, .reason = reason};
