@@ -2,7 +2,7 @@
 # Builds and runs every check: format, the debug build, qmllint, clang-tidy on the files changed
 # since .ci/tidy-base, all tests (under a virtual display and a private D-Bus session with an
 # unlocked test keyring), then the AddressSanitizer + UndefinedBehaviorSanitizer build running
-# the unit tests.
+# the unit and window tests (the window tests under Xvfb too).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -33,9 +33,10 @@ bash scripts/with-test-session.sh xvfb-run -a -s "-screen 0 1600x1000x24" \
   ctest --preset dev -j "$jobs"
 
 if [ "${TALLOWMERE_SKIP_SANITIZERS:-0}" != "1" ]; then
-  echo "== sanitizer build and unit tests"
+  echo "== sanitizer build: unit and window tests"
   cmake --preset asan >/dev/null
   cmake --build --preset asan -j "$jobs"
   ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
-    bash scripts/with-test-session.sh ctest --preset asan -L unit -j "$jobs"
+    bash scripts/with-test-session.sh xvfb-run -a -s "-screen 0 1600x1000x24" \
+    ctest --preset asan -L 'unit|gui' -j "$jobs"
 fi

@@ -4,18 +4,14 @@
 #include "core/router/app_router.h"
 #include "core/router/routes.h"
 #include "core/services/downloads/book_asset_download_service.h"
-#include "core/services/storage/in_memory_local_storage_service.h"
-#include "core/utils/app_paths.h"
-#include "features/library/presentation/library_screen_support.h"
 #include "support/app_window_fixture.h"
 #include "support/gui_test_main.h"
-#include "support/platform_server_fixture.h"
 #include "support/test_support.h"
+#include "support/window_test_rig.h"
 
 #include <QAccessible>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QTemporaryDir>
 #include <QTest>
 
 // Every screen walked as a keyboard and screen-reader user would, in both languages: each control
@@ -25,9 +21,8 @@
 class TestKeyboardWalk : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<PlatformServerFixture> m_server;
-    QTemporaryDir m_supportDir;
-    std::unique_ptr<AppWindowFixture> m_app;
+    std::unique_ptr<WindowTestRig> m_rig;
+    AppWindowFixture* m_app = nullptr;
     AppRouter* m_router = nullptr;
     QQuickWindow* m_window = nullptr;
     bool m_signedIn = false;
@@ -74,7 +69,7 @@ class TestKeyboardWalk : public QObject {
 
     void ensureSignedIn() {
         if (!m_signedIn) {
-            m_signedIn = LibraryScreen::signIn(UserRole::student, "mona.adel", "Mona@12345");
+            m_signedIn = WindowTestRig::signIn(SeededAccounts::mona);
         }
         QVERIFY(m_signedIn);
     }
@@ -145,25 +140,17 @@ class TestKeyboardWalk : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        m_server = std::make_unique<PlatformServerFixture>();
-        QVERIFY(m_server->isRunning());
-        AppPaths::setApplicationSupportDirOverride(m_supportDir.path());
-        ServiceLocatorOptions options;
-        options.openLocalStorage =
-            AppWindowFixture::inMemoryStore(std::make_shared<InMemoryLocalStorageService>(
-                QHash<QString, QString>{{"tallowmere.settings.locale", "en"}}));
-        options.apiBaseUrl = m_server->baseUrl().toString();
-        m_app = std::make_unique<AppWindowFixture>(std::move(options));
-        QVERIFY(m_app->isReady());
+        m_rig = std::make_unique<WindowTestRig>();
+        QVERIFY(m_rig->open());
+        m_app = m_rig->app();
         m_router = m_app->router();
         m_window = m_app->window();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window));
     }
 
     // A failed check must not leave the next test in Arabic.
     void cleanup() { setLocale(SupportedLocale::en); }
 
-    void cleanupTestCase() { m_app.reset(); }
+    void cleanupTestCase() { m_rig.reset(); }
 
     void signedOutScreensAreNamedAndReachable() {
         m_router->go(Routes::welcome);

@@ -10,6 +10,7 @@
 // Immutable language state.
 struct LocaleState {
     Q_GADGET
+    QML_VALUE_TYPE(localeState)
     Q_PROPERTY(QString name READ name CONSTANT)
     Q_PROPERTY(bool rightToLeft READ rightToLeft CONSTANT)
 public:

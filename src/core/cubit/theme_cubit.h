@@ -10,6 +10,7 @@
 // Immutable theme state; the mode is dark only for the dark preference.
 struct ThemeState {
     Q_GADGET
+    QML_VALUE_TYPE(themeState)
     Q_PROPERTY(bool dark READ dark CONSTANT)
     Q_PROPERTY(QString preferenceName READ preferenceName CONSTANT)
 public:

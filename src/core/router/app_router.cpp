@@ -1,6 +1,7 @@
 #include "core/router/app_router.h"
 
 #include "core/di/service_registry.h"
+#include "core/enums/user_role.h"
 #include "core/router/auth_redirect.h"
 #include "core/services/current_session_service.h"
 
@@ -244,4 +245,10 @@ void AppRouter::onSessionChanged() {
     if (authRedirect(signedIn(), QUrl(current).path(), role)) {
         navigate(current, false);
     }
+}
+
+QString AppRouter::roleOf(const QVariantMap& query) {
+    const QVariant role = query.value(QStringLiteral("role"));
+    return UserRoles::name(
+        UserRoles::fromName(role.isValid() ? std::optional(role.toString()) : std::nullopt));
 }

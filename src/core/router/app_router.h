@@ -82,6 +82,9 @@ public:
     Q_INVOKABLE void push(const QString& location);
     Q_INVOKABLE void pop();
     Q_INVOKABLE void goBranch(int index);
+    // The role a sign-in, registration or password-reset location is for ("?role=teacher"); a
+    // missing or unknown role is the student's.
+    Q_INVOKABLE [[nodiscard]] static QString roleOf(const QVariantMap& query);
 
 Q_SIGNALS:
     void locationChanged();

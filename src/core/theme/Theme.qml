@@ -126,21 +126,8 @@ QtObject {
     readonly property var bodySmall: caption
 
     // Spacing and corner radii, scaled with the window.
-    readonly property QtObject spacing: QtObject {
-        readonly property real xs: 4 * theme.scale
-        readonly property real sm: 8 * theme.scale
-        readonly property real md: 12 * theme.scale
-        readonly property real lg: 16 * theme.scale
-        readonly property real xl: 24 * theme.scale
-        readonly property real xxl: 32 * theme.scale
-        readonly property real xxxl: 48 * theme.scale
-    }
-    readonly property QtObject radius: QtObject {
-        readonly property real sm: 8 * theme.scale
-        readonly property real md: 12 * theme.scale
-        readonly property real lg: 16 * theme.scale
-        readonly property real pill: 999
-    }
+    readonly property ThemeSpacing spacing: ThemeSpacing { scale: theme.scale }
+    readonly property ThemeRadius radius: ThemeRadius { scale: theme.scale }
 
     // The scale for a window size: proportional to the 1280 x 800 design, kept between 0.75 and
     // 1.5 so that very small or very large windows stay usable. The root binds

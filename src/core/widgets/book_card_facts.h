@@ -39,6 +39,7 @@ Q_ENUM_NS(Action)
 // Everything a card decides about one book, in the interface language; the card only draws it.
 struct BookCardFacts {
     Q_GADGET
+    QML_VALUE_TYPE(bookCardFacts)
     Q_PROPERTY(QString title MEMBER title CONSTANT)
     Q_PROPERTY(BookCardStatus::Kind status MEMBER status CONSTANT)
     Q_PROPERTY(QString statusText MEMBER statusText CONSTANT)

@@ -68,6 +68,12 @@ private Q_SLOTS:
         QCOMPARE(Routes::forgotPasswordPath(UserRole::student),
                  QStringLiteral("/forgot-password?role=student"));
         QCOMPARE(Routes::registerPath(UserRole::student), QStringLiteral("/register?role=student"));
+        // The screens read the role back from the query; anything but a role's name is a
+        // student's.
+        QCOMPARE(AppRouter::roleOf({{"role", "teacher"}}), QStringLiteral("teacher"));
+        QCOMPARE(AppRouter::roleOf({{"role", "student"}}), QStringLiteral("student"));
+        QCOMPARE(AppRouter::roleOf({{"role", "Teacher"}}), QStringLiteral("student"));
+        QCOMPARE(AppRouter::roleOf({}), QStringLiteral("student"));
     }
 
     void patternMatching() {

@@ -48,7 +48,7 @@ class TestAppUpdateCubit : public QObject {
     bool m_systemAnswer = true;
     std::unique_ptr<AppUpdateCubit> m_cubit;
 
-    [[nodiscard]] AppUpdateState::Kind kind() const { return m_cubit->state().kind; }
+    [[nodiscard]] AppUpdateStatus::Kind kind() const { return m_cubit->state().kind; }
 
 private Q_SLOTS:
     void init() {
@@ -67,18 +67,18 @@ private Q_SLOTS:
         m_check->result = ApiResult<AppUpdateCheck>::success(update(QStringLiteral("https://d/x")));
         QSignalSpy changes(m_cubit.get(), &AppUpdateCubit::stateChanged);
         m_cubit->startCheck();
-        QCOMPARE(kind(), AppUpdateState::AppUpdateChecking);
+        QCOMPARE(kind(), AppUpdateStatus::Kind::Checking);
         m_cubit->startCheck(); // while checking
         m_check->released = true;
-        QTRY_COMPARE(kind(), AppUpdateState::AppUpdateAvailable);
+        QTRY_COMPARE(kind(), AppUpdateStatus::Kind::Available);
         QCOMPARE(m_cubit->state().installedVersion, QStringLiteral("1.2.0"));
         QCOMPARE(m_cubit->state().availableVersion, QStringLiteral("1.3.0"));
         QCOMPARE(m_cubit->state().downloadUrl, std::optional<QString>("https://d/x"));
         m_cubit->markPromptHandled();
-        QCOMPARE(kind(), AppUpdateState::AppUpdateHandled);
+        QCOMPARE(kind(), AppUpdateStatus::Kind::Handled);
         m_cubit->startCheck(); // after the prompt
         QCOMPARE(m_check->calls, 1);
-        QCOMPARE(kind(), AppUpdateState::AppUpdateHandled);
+        QCOMPARE(kind(), AppUpdateStatus::Kind::Handled);
         QCOMPARE(changes.count(), 3);
     }
 
@@ -93,10 +93,10 @@ private Q_SLOTS:
                                        Failure(QStringLiteral("down"), FailureKind::server, 500))
                                  : ApiResult<AppUpdateCheck>::success({});
         m_cubit->startCheck();
-        QTRY_COMPARE(kind(), AppUpdateState::AppUpdateNotRequired);
+        QTRY_COMPARE(kind(), AppUpdateStatus::Kind::NotRequired);
         // Only a shown prompt can be handled.
         m_cubit->markPromptHandled();
-        QCOMPARE(kind(), AppUpdateState::AppUpdateNotRequired);
+        QCOMPARE(kind(), AppUpdateStatus::Kind::NotRequired);
     }
 
     void closedDuringCheckPublishesNothing() {
@@ -109,7 +109,7 @@ private Q_SLOTS:
         QTRY_VERIFY(m_check->answered);
         QCoreApplication::processEvents();
         QCOMPARE(changes.count(), 0);
-        QCOMPARE(kind(), AppUpdateState::AppUpdateChecking);
+        QCOMPARE(kind(), AppUpdateStatus::Kind::Checking);
     }
 
     // The link is checked again before it is handed on, and only its safe form is ever logged.
@@ -149,7 +149,7 @@ private Q_SLOTS:
     }
 
     void promptMessageInBothLanguages() {
-        AppUpdateState state{.kind = AppUpdateState::AppUpdateAvailable,
+        AppUpdateState state{.kind = AppUpdateStatus::Kind::Available,
                              .installedVersion = QStringLiteral("1.2.0"),
                              .availableVersion = QStringLiteral("1.3.0"),
                              .downloadUrl = QStringLiteral("https://d/x")};

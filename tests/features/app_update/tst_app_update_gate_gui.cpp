@@ -70,7 +70,7 @@ class TestAppUpdateGate : public QObject {
     [[nodiscard]] AppUpdateCubit* cubit() const {
         return m_app->window()->property("appUpdateCubit").value<AppUpdateCubit*>();
     }
-    [[nodiscard]] AppUpdateState::Kind kind() const { return cubit()->state().kind; }
+    [[nodiscard]] AppUpdateStatus::Kind kind() const { return cubit()->state().kind; }
 
     void publish(const QJsonObject& settings) {
         QVERIFY(m_server->reset());
@@ -118,7 +118,7 @@ private Q_SLOTS:
         QCOMPARE(laterButton->property("text").toString(), later);
         m_app->click(laterButton);
         QTRY_VERIFY(!promptOpen());
-        QCOMPARE(kind(), AppUpdateState::AppUpdateHandled);
+        QCOMPARE(kind(), AppUpdateStatus::Kind::Handled);
         QVERIFY(m_opened.isEmpty());
         // The window and its prompt were built without a QML error.
         QVERIFY2(m_app->qmlErrors().isEmpty(), qPrintable(m_app->qmlErrors().join('\n')));
@@ -126,7 +126,7 @@ private Q_SLOTS:
         cubit()->startCheck();
         QCoreApplication::processEvents();
         QVERIFY(!promptOpen());
-        QCOMPARE(kind(), AppUpdateState::AppUpdateHandled);
+        QCOMPARE(kind(), AppUpdateStatus::Kind::Handled);
     }
 
     void updateNowOpensTheLink() {
@@ -139,7 +139,7 @@ private Q_SLOTS:
         m_app->click(confirm);
         QTRY_COMPARE(m_opened, QList<QUrl>{QUrl(secureLink)});
         QTRY_VERIFY(!promptOpen());
-        QCOMPARE(kind(), AppUpdateState::AppUpdateHandled);
+        QCOMPARE(kind(), AppUpdateStatus::Kind::Handled);
     }
 
     // A link that is not a secure web link is never handed to the system: the prompt only
@@ -167,7 +167,7 @@ private Q_SLOTS:
         QCOMPARE(ok->property("text").toString(), QStringLiteral("OK"));
         m_app->click(ok);
         QTRY_VERIFY(!promptOpen());
-        QCOMPARE(kind(), AppUpdateState::AppUpdateHandled);
+        QCOMPARE(kind(), AppUpdateStatus::Kind::Handled);
         QVERIFY(m_opened.isEmpty());
     }
 
@@ -202,7 +202,7 @@ private Q_SLOTS:
         openWindow(QStringLiteral("en"), installed == QLatin1String("-")
                                              ? std::nullopt
                                              : std::optional<QString>(installed));
-        QTRY_COMPARE(kind(), AppUpdateState::AppUpdateNotRequired);
+        QTRY_COMPARE(kind(), AppUpdateStatus::Kind::NotRequired);
         QVERIFY(QTest::qWaitForWindowExposed(m_app->window()));
         QCoreApplication::processEvents();
         QVERIFY(!promptOpen());

@@ -7,16 +7,14 @@
 #include "core/services/current_session_service.h"
 #include "core/services/motion/reduced_motion_source.h"
 #include "core/services/storage/in_memory_local_storage_service.h"
-#include "core/utils/app_paths.h"
 #include "features/library/presentation/library_screen_support.h"
 #include "support/app_window_fixture.h"
 #include "support/gui_test_main.h"
-#include "support/platform_server_fixture.h"
 #include "support/test_support.h"
+#include "support/window_test_rig.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QTemporaryDir>
 #include <QTest>
 
 using Kind = NetworkStatusSource::ConnectionKind;
@@ -32,14 +30,13 @@ constexpr int slow = 60000;
 class TestHomeViewGui : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<PlatformServerFixture> m_server;
-    QTemporaryDir m_supportDir;
+    std::unique_ptr<WindowTestRig> m_rig;
     std::shared_ptr<InMemoryLocalStorageService> m_store;
     std::shared_ptr<FakeNetworkStatusSource> m_network;
     std::shared_ptr<FixedReducedMotionSource> m_motion =
         std::make_shared<FixedReducedMotionSource>(false);
     std::shared_ptr<bool> m_online = std::make_shared<bool>(true);
-    std::unique_ptr<AppWindowFixture> m_app;
+    AppWindowFixture* m_app = nullptr;
     AppRouter* m_router = nullptr;
     QQuickWindow* m_window = nullptr;
 
@@ -112,32 +109,22 @@ class TestHomeViewGui : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        m_server = std::make_unique<PlatformServerFixture>();
-        QVERIFY(m_server->isRunning());
-        AppPaths::setApplicationSupportDirOverride(m_supportDir.path());
-        m_store = std::make_shared<InMemoryLocalStorageService>(
-            QHash<QString, QString>{{"tallowmere.settings.locale", "en"}});
+        m_rig = std::make_unique<WindowTestRig>();
+        m_store = WindowTestRig::store();
         m_network = std::make_shared<FakeNetworkStatusSource>(QList<Kind>{Kind::wifi});
-        ServiceLocatorOptions options;
-        options.openLocalStorage = AppWindowFixture::inMemoryStore(m_store);
-        options.apiBaseUrl = m_server->baseUrl().toString();
+        ServiceLocatorOptions options = m_rig->options(m_store);
         options.networkStatus = m_network;
         options.reachabilityCheck = [online = m_online]() -> QCoro::Task<bool> {
             co_return *online;
         };
         options.reducedMotion = m_motion;
-        bool signedIn = false;
-        m_app = std::make_unique<AppWindowFixture>(std::move(options), [&signedIn] {
-            signedIn = LibraryScreen::signIn(UserRole::student, "mona.adel", "Mona@12345");
-        });
-        QVERIFY(signedIn);
-        QVERIFY(m_app->isReady());
+        QVERIFY(m_rig->open(std::move(options), SeededAccounts::mona));
+        m_app = m_rig->app();
         m_router = m_app->router();
         m_window = m_app->window();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window));
     }
 
-    void cleanupTestCase() { m_app.reset(); }
+    void cleanupTestCase() { m_rig.reset(); }
 
     void showsTheOverview() {
         openHome();
@@ -242,9 +229,9 @@ private Q_SLOTS:
         click(QStringLiteral("signOutButton"));
         QTRY_COMPARE_WITH_TIMEOUT(m_router->location(), QString(Routes::welcome), 10000);
         // A slow library shows the loading skeleton first.
-        QVERIFY(m_server->setFault("GET", "/api/my-books",
-                                   {{"type", "delay"}, {"ms", 4000}, {"times", 1}}));
-        QVERIFY(LibraryScreen::signIn(UserRole::student, "mona.adel", "Mona@12345"));
+        QVERIFY(m_rig->server().setFault("GET", "/api/my-books",
+                                         {{"type", "delay"}, {"ms", 4000}, {"times", 1}}));
+        QVERIFY(WindowTestRig::signIn(SeededAccounts::mona));
         m_router->go(Routes::home);
         QTRY_VERIFY(findItem(QStringLiteral("homeSkeleton")) != nullptr);
         m_app->saveScreenshots(QStringLiteral("home_skeleton"), SupportedLocale::en);
@@ -278,12 +265,12 @@ private Q_SLOTS:
     void aFailedFirstLoadOffersRetry() {
         click(QStringLiteral("signOutButton"));
         QTRY_COMPARE_WITH_TIMEOUT(m_router->location(), QString(Routes::welcome), 10000);
-        QVERIFY(
-            m_server->setFault("GET", "/api/my-books",
-                               {{"type", "respond"},
-                                {"status", 500},
-                                {"body", R"({"status":false,"message":"Database unavailable"})"}}));
-        QVERIFY(LibraryScreen::signIn(UserRole::student, "omar.hassan", "Omar@12345"));
+        QVERIFY(m_rig->server().setFault(
+            "GET", "/api/my-books",
+            {{"type", "respond"},
+             {"status", 500},
+             {"body", R"({"status":false,"message":"Database unavailable"})"}}));
+        QVERIFY(WindowTestRig::signIn(SeededAccounts::omar));
         m_router->go(Routes::home);
         QQuickItem* error = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((error = findItem(QStringLiteral("homeError"))) != nullptr, 10000);
@@ -291,7 +278,7 @@ private Q_SLOTS:
                     .contains(QStringLiteral("Something went wrong on our end. Please try again "
                                              "shortly.")));
         m_app->saveScreenshots(QStringLiteral("home_error"), SupportedLocale::en);
-        QVERIFY(m_server->setFault("GET", "/api/my-books", {}));
+        QVERIFY(m_rig->server().setFault("GET", "/api/my-books", {}));
         QQuickItem* retry = LibraryScreen::findButton(error, QStringLiteral("Retry"));
         QVERIFY(retry);
         m_app->click(retry);

@@ -325,7 +325,9 @@ private Q_SLOTS:
 
         QCOMPARE(host.themeOptions().at(0).toMap().value("accessibleName").toString(),
                  QStringLiteral("Light, selected"));
-        host.chooseTheme(true);
+        host.chooseTheme(QStringLiteral("sepia")); // not a row's value: nothing changes
+        QVERIFY(!theme->state().dark());
+        host.chooseTheme(QStringLiteral("dark"));
         host.chooseLanguage("ar");
         host.setLanguage("ar");
         QTRY_VERIFY(theme->state().dark());

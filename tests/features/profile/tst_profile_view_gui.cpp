@@ -7,18 +7,15 @@
 #include "core/services/current_session_service.h"
 #include "core/services/storage/in_memory_local_storage_service.h"
 #include "core/services/storage/in_memory_secure_token_storage.h"
-#include "core/utils/app_paths.h"
 #include "features/auth/domain/usecases/offline_login_usecase.h"
 #include "features/auth/domain/usecases/restore_session_usecase.h"
-#include "features/library/presentation/library_screen_support.h"
 #include "support/app_window_fixture.h"
 #include "support/gui_test_main.h"
-#include "support/platform_server_fixture.h"
 #include "support/test_support.h"
+#include "support/window_test_rig.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QTemporaryDir>
 #include <QTest>
 
 using Kind = NetworkStatusSource::ConnectionKind;
@@ -31,30 +28,22 @@ using Kind = NetworkStatusSource::ConnectionKind;
 class TestProfileViewGui : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<PlatformServerFixture> m_server;
-    std::unique_ptr<QTemporaryDir> m_supportDir;
+    std::unique_ptr<WindowTestRig> m_rig;
     std::shared_ptr<InMemoryLocalStorageService> m_storage;
     std::shared_ptr<InMemorySecureTokenStorage> m_secrets;
-    std::unique_ptr<AppWindowFixture> m_app;
+    AppWindowFixture* m_app = nullptr;
 
-    void startApp(bool online, const std::function<void()>& beforeWindow) {
-        ServiceLocatorOptions options;
-        options.openLocalStorage = AppWindowFixture::inMemoryStore(m_storage);
+    void startApp(bool online, const std::function<void()>& beforeWindow,
+                  const std::optional<SeededAccount>& account = std::nullopt) {
+        ServiceLocatorOptions options = m_rig->options(m_storage);
         options.secureStorage = m_secrets;
-        options.apiBaseUrl = m_server->baseUrl().toString();
         options.networkStatus = std::make_shared<FakeNetworkStatusSource>(
             QList<Kind>{online ? Kind::wifi : Kind::none});
         options.reachabilityCheck = [online]() -> QCoro::Task<bool> { co_return online; };
-        m_app = std::make_unique<AppWindowFixture>(std::move(options), beforeWindow);
-        QVERIFY(m_app->isReady());
-        QVERIFY(QTest::qWaitForWindowExposed(m_app->window()));
+        QVERIFY(m_rig->open(std::move(options), account, beforeWindow));
+        m_app = m_rig->app();
     }
-    void startSignedIn(const QString& login, const QString& password) {
-        bool signedIn = false;
-        startApp(true,
-                 [&] { signedIn = LibraryScreen::signIn(UserRole::student, login, password); });
-        QVERIFY(signedIn);
-    }
+    void startSignedIn(const SeededAccount& account) { startApp(true, {}, account); }
     // The next start of the application on the same stores, with the session it restores.
     void restart(bool online) {
         closeApp();
@@ -69,7 +58,10 @@ class TestProfileViewGui : public QObject {
         });
         QVERIFY(restored);
     }
-    void closeApp() { m_app.reset(); }
+    void closeApp() {
+        m_app = nullptr;
+        m_rig->close();
+    }
 
     [[nodiscard]] QQuickItem* findItem(const QString& name) const {
         return m_app->findItem(name, true);
@@ -126,25 +118,22 @@ class TestProfileViewGui : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        m_server = std::make_unique<PlatformServerFixture>();
-        QVERIFY(m_server->isRunning());
+        m_rig = std::make_unique<WindowTestRig>();
+        QVERIFY(m_rig->isServerRunning());
     }
     void init() {
-        m_supportDir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_supportDir->isValid());
-        AppPaths::setApplicationSupportDirOverride(m_supportDir->path());
-        m_storage = std::make_shared<InMemoryLocalStorageService>(
-            QHash<QString, QString>{{"tallowmere.settings.locale", "en"}});
+        QVERIFY(m_rig->useFreshSupportDir());
+        m_storage = WindowTestRig::store();
         m_secrets = std::make_shared<InMemorySecureTokenStorage>();
     }
     void cleanup() {
         closeApp();
-        QVERIFY(m_server->reset());
+        QVERIFY(m_rig->server().reset());
     }
-    void cleanupTestCase() { m_server.reset(); }
+    void cleanupTestCase() { m_rig.reset(); }
 
     void showsTheProfileAndItsAvatar() {
-        startSignedIn("mona.adel", "Mona@12345");
+        startSignedIn(SeededAccounts::mona);
         openProfile();
         QCOMPARE(textOf("profileFullName"), QStringLiteral("Mona Adel"));
         QCOMPARE(textOf("profileUsername"), QStringLiteral("@mona.adel"));
@@ -182,18 +171,18 @@ private Q_SLOTS:
     // The school list fails and its name was never seen: that field alone says so and offers
     // "Retry", which finds it once the list loads.
     void placeThatFailsToLoadOffersRetry() {
-        QVERIFY(m_server->setFault("GET", "/api/schools",
-                                   {{"type", "respond"},
-                                    {"status", 500},
-                                    {"body", R"({"status":false,"message":"Down"})"},
-                                    {"content_type", "application/json"}}));
-        startSignedIn("mona.adel", "Mona@12345");
+        QVERIFY(m_rig->server().setFault("GET", "/api/schools",
+                                         {{"type", "respond"},
+                                          {"status", 500},
+                                          {"body", R"({"status":false,"message":"Down"})"},
+                                          {"content_type", "application/json"}}));
+        startSignedIn(SeededAccounts::mona);
         openProfile();
         QCOMPARE(fieldValue("school"), QStringLiteral("Could not load school information"));
         QCOMPARE(fieldValue("city"), QStringLiteral("Cairo"));
         QVERIFY(findItem("profileRetry_city") == nullptr);
         m_app->saveScreenshots(QStringLiteral("profile_place_failed"), SupportedLocale::en);
-        QVERIFY(m_server->setFault("GET", "/api/schools", {}));
+        QVERIFY(m_rig->server().setFault("GET", "/api/schools", {}));
         click("profileRetry_school");
         QTRY_COMPARE_WITH_TIMEOUT(fieldValue("school"), QStringLiteral("Nile Valley School"),
                                   10000);
@@ -202,7 +191,7 @@ private Q_SLOTS:
 
     // Arabic and dark from the profile: the whole window follows at once, and the next start.
     void languageAndThemeSwitchEverythingAndStay() {
-        startSignedIn("mona.adel", "Mona@12345");
+        startSignedIn(SeededAccounts::mona);
         openProfile();
         click("profileLanguageRow");
         QTRY_VERIFY(findItem("languageOption_ar"));
@@ -236,7 +225,7 @@ private Q_SLOTS:
     // Full name and user name changed and saved: the new values show, after a restart online
     // and after an offline start.
     void editedNamesSurviveRestartOnlineAndOffline() {
-        startSignedIn("mona.adel", "Mona@12345");
+        startSignedIn(SeededAccounts::mona);
         openProfile();
         click("profileEditButton");
         QTRY_COMPARE(m_app->router()->location(), QStringLiteral("/profile/edit"));
@@ -279,7 +268,7 @@ private Q_SLOTS:
     // A new password set in the profile: after signing out, offline, it signs in and the old
     // one does not.
     void newPasswordMovesTheOfflineSignIn() {
-        startSignedIn("mona@tallowmere.test", "Mona@12345");
+        startSignedIn(SeededAccount{UserRole::student, "mona@tallowmere.test", "Mona@12345"});
         openProfile();
         click("profileEditButton");
         QTRY_COMPARE(m_app->router()->location(), QStringLiteral("/profile/edit"));
@@ -306,7 +295,7 @@ private Q_SLOTS:
 
     // A user name the server says is taken shows under its field; the form stays.
     void takenUsernameShowsUnderItsField() {
-        startSignedIn("mona.adel", "Mona@12345");
+        startSignedIn(SeededAccounts::mona);
         m_app->router()->go(Routes::profile);
         m_app->router()->push(QStringLiteral("/profile/edit"));
         typeInto("editUsernameField", "omar.hassan");

@@ -28,7 +28,7 @@ Item {
     }
 
     function follow() {
-        if (root.shown || !root.cubit || !root.cubit.state.available)
+        if (root.shown || !root.cubit || root.cubit.state.kind !== AppUpdateStatus.Available)
             return
         root.shown = true
         root.showWhenDrawn()

@@ -24,11 +24,11 @@ void AppUpdateCubit::emitState(AppUpdateState state) {
 }
 
 QCoro::Task<> AppUpdateCubit::checkForUpdate() {
-    if (m_state.kind != AppUpdateState::AppUpdateInitial || m_closed) {
+    if (m_state.kind != AppUpdateStatus::Kind::Initial || m_closed) {
         co_return;
     }
     QPointer<AppUpdateCubit> self(this);
-    emitState(AppUpdateState{.kind = AppUpdateState::AppUpdateChecking});
+    emitState(AppUpdateState{.kind = AppUpdateStatus::Kind::Checking});
     auto useCase = m_checkForUpdate;
     auto checking = useCase->call();
     const ApiResult<AppUpdateCheck> result = co_await std::move(checking);
@@ -38,12 +38,12 @@ QCoro::Task<> AppUpdateCubit::checkForUpdate() {
     // A failure has been logged by the repository; the user sees nothing.
     if (result.isSuccess() && result.data().updateAvailable) {
         const AppUpdateCheck& check = result.data();
-        emitState(AppUpdateState{.kind = AppUpdateState::AppUpdateAvailable,
+        emitState(AppUpdateState{.kind = AppUpdateStatus::Kind::Available,
                                  .installedVersion = check.installedVersion,
                                  .availableVersion = check.availableVersion,
                                  .downloadUrl = check.downloadUrl});
     } else {
-        emitState(AppUpdateState{.kind = AppUpdateState::AppUpdateNotRequired});
+        emitState(AppUpdateState{.kind = AppUpdateStatus::Kind::NotRequired});
     }
 }
 
@@ -52,8 +52,8 @@ void AppUpdateCubit::startCheck() {
 }
 
 void AppUpdateCubit::markPromptHandled() {
-    if (m_state.kind == AppUpdateState::AppUpdateAvailable) {
-        emitState(AppUpdateState{.kind = AppUpdateState::AppUpdateHandled});
+    if (m_state.kind == AppUpdateStatus::Kind::Available) {
+        emitState(AppUpdateState{.kind = AppUpdateStatus::Kind::Handled});
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app_update_status.h"
 #include "core/localization/supported_locale.h"
 
 #include <QCoro/QCoroTask>
@@ -15,32 +16,23 @@ class ExternalLauncherService;
 // Where the once-per-run update check stands.
 struct AppUpdateState {
     Q_GADGET
-    Q_PROPERTY(int kind READ kindValue CONSTANT)
-    Q_PROPERTY(bool available READ isAvailable CONSTANT)
+    QML_VALUE_TYPE(appUpdateState)
+    Q_PROPERTY(AppUpdateStatus::Kind kind MEMBER kind CONSTANT)
     Q_PROPERTY(QString installedVersion MEMBER installedVersion CONSTANT)
     Q_PROPERTY(QString availableVersion MEMBER availableVersion CONSTANT)
     Q_PROPERTY(bool hasDownloadUrl READ hasDownloadUrl CONSTANT)
     Q_PROPERTY(QString downloadUrl READ downloadUrlText CONSTANT)
 public:
-    enum Kind {
-        AppUpdateInitial,     // not checked yet
-        AppUpdateChecking,    // the settings request is on its way
-        AppUpdateAvailable,   // a newer version is published; the prompt is due
-        AppUpdateNotRequired, // up to date, or the check failed (already logged)
-        AppUpdateHandled,     // the prompt was shown and closed
-    };
-    Q_ENUM(Kind)
+    using Kind = AppUpdateStatus::Kind;
 
-    Kind kind = AppUpdateInitial;
-    // Only for AppUpdateAvailable.
+    Kind kind = Kind::Initial;
+    // Only for Kind::Available.
     QString installedVersion;
     QString availableVersion;
     std::optional<QString> downloadUrl;
 
     bool operator==(const AppUpdateState&) const = default;
 
-    [[nodiscard]] int kindValue() const { return kind; }
-    [[nodiscard]] bool isAvailable() const { return kind == AppUpdateAvailable; }
     [[nodiscard]] bool hasDownloadUrl() const { return downloadUrl.has_value(); }
     [[nodiscard]] QString downloadUrlText() const { return downloadUrl.value_or(QString()); }
 };

@@ -13,8 +13,7 @@ Item {
     property var params: ({})
     property var query: ({})
 
-    readonly property string role: root.query && root.query.role === "teacher" ? "teacher"
-                                                                              : "student"
+    readonly property string role: AppRouter.roleOf(root.query)
     // The screen's own state holder, closed with it.
     PasswordResetCubitHost {
         id: host

@@ -13,8 +13,7 @@ Item {
     property var params: ({})
     property var query: ({})
 
-    readonly property string role: root.query && root.query.role === "teacher" ? "teacher"
-                                                                              : "student"
+    readonly property string role: AppRouter.roleOf(root.query)
     readonly property var cubit: host.cubit
     readonly property var loginState: host.cubit.state
     readonly property int kind: root.loginState.kind
@@ -97,8 +96,7 @@ Item {
                     Layout.bottomMargin: Theme.spacing.sm
                     title: Texts.s.loginGreeting.replace(
                                "{role}", Texts.current.roleLabel(root.role).toLowerCase())
-                    subtitle: root.role === "teacher" ? Texts.s.loginSubtitleTeacher
-                                                      : Texts.s.loginSubtitleStudent
+                    subtitle: Texts.s[host.subtitleKey(root.role)]
                 }
                 LoginFormSection {
                     id: loginForm

@@ -13,8 +13,7 @@ Item {
     property var params: ({})
     property var query: ({})
 
-    readonly property string role: root.query && root.query.role === "teacher" ? "teacher"
-                                                                              : "student"
+    readonly property string role: AppRouter.roleOf(root.query)
     readonly property var cubit: root.ownedCubit
     // The screen's own state holder for the role, closed with it (null until the host is set up).
     RegistrationCubitHost {

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Tallowmere.Kit
+import Tallowmere.App
 
 // The top of the library page: title, count, last sync, the add-a-code button, search, tag chips
 // and sort. With `placeholder` it shows the loading skeleton's values and reacts to nothing.
@@ -13,8 +14,10 @@ ColumnLayout {
     // "Last synced 5m ago"; "" hides the line.
     property string syncedText: ""
     property var tags: []
+    // What each tag's chip says, in the same order.
+    property var tagLabels: []
     property string selectedTag: ""
-    property int sort: 0
+    property int sort: LibrarySort.RecentlyAdded
 
     signal addCodeRequested()
     signal searchEdited(string text)
@@ -80,7 +83,7 @@ ColumnLayout {
                     required property int index
                     objectName: root.placeholder ? "" : "libraryTag_" + index
                     text: root.placeholder ? "Grade 0"
-                        : index === 0 ? Texts.s.libraryAllBooks : modelData
+                        : root.tagLabels[index] ?? modelData
                     tappable: !root.placeholder
                     selected: !root.placeholder && modelData === root.selectedTag
                     variant: "tertiary"
@@ -96,8 +99,8 @@ ColumnLayout {
             Layout.alignment: Qt.AlignTop
             enabled: !root.placeholder
             model: [
-                { value: 0, label: Texts.s.librarySortRecentlyAdded },
-                { value: 1, label: Texts.s.librarySortTitleAZ }
+                { value: LibrarySort.RecentlyAdded, label: Texts.s.librarySortRecentlyAdded },
+                { value: LibrarySort.TitleAZ, label: Texts.s.librarySortTitleAZ }
             ]
             value: root.sort
             onActivated: (value) => root.sortChosen(value)

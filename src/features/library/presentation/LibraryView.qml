@@ -20,6 +20,7 @@ Item {
     LibraryCubitHost {
         id: host
         language: Texts.locale
+        shown: root.visible
     }
     readonly property var cubit: host.cubit
     readonly property var state: root.cubit.state
@@ -185,6 +186,7 @@ Item {
                 bookCount: root.state.bookCount
                 syncedText: host.syncedText
                 tags: host.tags
+                tagLabels: host.tagLabels
                 selectedTag: root.state.selectedTag
                 sort: root.state.sort
                 onAddCodeRequested: addCodeSheet.showSheet()

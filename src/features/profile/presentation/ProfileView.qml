@@ -69,7 +69,7 @@ Item {
         title: Texts.s.profileChooseTheme
         rowPrefix: "themeOption_"
         options: profileHost.themeOptions
-        onChosen: (value) => profileHost.chooseTheme(value === "dark")
+        onChosen: (value) => profileHost.chooseTheme(value)
     }
     ProfileChoiceDialog {
         id: languageDialog

@@ -2,9 +2,9 @@
 
 #include "core/router/app_router.h"
 #include "core/services/connectivity/network_status_source.h"
-#include "core/services/storage/in_memory_local_storage_service.h"
 #include "support/app_window_fixture.h"
 #include "support/platform_server_fixture.h"
+#include "support/window_test_rig.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -18,25 +18,20 @@
 class AccountScreensHarness {
 public:
     explicit AccountScreensHarness(QStringList serverArgs = {}) {
-        m_server = std::make_unique<PlatformServerFixture>(std::move(serverArgs));
-        if (!m_server->isRunning()) {
-            return;
-        }
-        ServiceLocatorOptions options;
-        options.openLocalStorage =
-            AppWindowFixture::inMemoryStore(std::make_shared<InMemoryLocalStorageService>(
-                QHash<QString, QString>{{"tallowmere.settings.locale", "en"}}));
-        options.apiBaseUrl = m_server->baseUrl().toString();
+        m_rig = std::make_unique<WindowTestRig>(std::move(serverArgs));
+        ServiceLocatorOptions options = m_rig->options();
         options.networkStatus = std::make_shared<FakeNetworkStatusSource>(
             QList{NetworkStatusSource::ConnectionKind::none});
         options.reachabilityCheck = [online = online]() -> QCoro::Task<bool> { co_return *online; };
-        app = std::make_unique<AppWindowFixture>(std::move(options));
+        if (m_rig->open(std::move(options))) {
+            app = m_rig->app();
+        }
     }
 
-    [[nodiscard]] bool isReady() const { return app && app->isReady(); }
+    [[nodiscard]] bool isReady() const { return app != nullptr; }
     [[nodiscard]] AppRouter* router() const { return app->router(); }
     [[nodiscard]] QQuickWindow* window() const { return app->window(); }
-    [[nodiscard]] PlatformServerFixture& server() const { return *m_server; }
+    [[nodiscard]] PlatformServerFixture& server() const { return m_rig->server(); }
 
     [[nodiscard]] QQuickItem* find(const char* name) const {
         return app->findItem(QLatin1String(name), true);
@@ -93,7 +88,7 @@ public:
     }
 
     std::shared_ptr<bool> online = std::make_shared<bool>(true);
-    std::unique_ptr<AppWindowFixture> app;
+    AppWindowFixture* app = nullptr;
 
 private:
     static QQuickItem* findToast(QQuickItem* item) {
@@ -108,5 +103,5 @@ private:
         return nullptr;
     }
 
-    std::unique_ptr<PlatformServerFixture> m_server;
+    std::unique_ptr<WindowTestRig> m_rig;
 };

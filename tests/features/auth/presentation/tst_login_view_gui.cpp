@@ -2,10 +2,9 @@
 #include "core/router/app_router.h"
 #include "core/services/connectivity/network_status_source.h"
 #include "core/services/current_session_service.h"
-#include "core/services/storage/in_memory_local_storage_service.h"
 #include "support/app_window_fixture.h"
-#include "support/platform_server_fixture.h"
 #include "support/test_support.h"
+#include "support/window_test_rig.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -16,8 +15,8 @@
 class TestLoginViewGui : public QObject {
     Q_OBJECT
 private:
-    std::unique_ptr<PlatformServerFixture> m_server;
-    std::unique_ptr<AppWindowFixture> m_app;
+    std::unique_ptr<WindowTestRig> m_rig;
+    AppWindowFixture* m_app = nullptr;
     AppRouter* m_router = nullptr;
     QQuickWindow* m_window = nullptr;
     std::shared_ptr<bool> m_online = std::make_shared<bool>(true);
@@ -54,28 +53,22 @@ private:
 
 private Q_SLOTS:
     void initTestCase() {
-        m_server = std::make_unique<PlatformServerFixture>();
-        QVERIFY(m_server->isRunning());
-        ServiceLocatorOptions options;
-        options.openLocalStorage =
-            AppWindowFixture::inMemoryStore(std::make_shared<InMemoryLocalStorageService>(
-                QHash<QString, QString>{{"tallowmere.settings.locale", "en"}}));
-        options.apiBaseUrl = m_server->baseUrl().toString();
+        m_rig = std::make_unique<WindowTestRig>();
+        ServiceLocatorOptions options = m_rig->options();
         // The OS reports no network; whether the server answers decides, and the test says.
         options.networkStatus = std::make_shared<FakeNetworkStatusSource>(
             QList{NetworkStatusSource::ConnectionKind::none});
         options.reachabilityCheck = [online = m_online]() -> QCoro::Task<bool> {
             co_return *online;
         };
-        m_app = std::make_unique<AppWindowFixture>(std::move(options));
-        QVERIFY(m_app->isReady());
+        QVERIFY(m_rig->open(std::move(options)));
+        m_app = m_rig->app();
         m_router = m_app->router();
         m_window = m_app->window();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window));
         QTRY_COMPARE_WITH_TIMEOUT(m_router->location(), QStringLiteral("/welcome"), 5000);
     }
 
-    void cleanupTestCase() { m_app.reset(); }
+    void cleanupTestCase() { m_rig.reset(); }
 
     // Offline on a device where nobody has signed in: the panel replaces the form.
     void offlinePanelOnAFreshDevice() {
@@ -170,7 +163,7 @@ private Q_SLOTS:
         QVERIFY(!resend->isEnabled());
         saveScreenshots(QStringLiteral("login_code_entry"));
 
-        const QString code = m_server->lastMailCode(QStringLiteral("karim@tallowmere.test"));
+        const QString code = m_rig->server().lastMailCode(QStringLiteral("karim@tallowmere.test"));
         QVERIFY(!code.isEmpty());
         typeInto("otpCodeField", code);
         QTest::keyClick(m_window, Qt::Key_Return);
@@ -182,7 +175,7 @@ private Q_SLOTS:
 
     // A user name cannot receive the code: the form asks for the account's e-mail first.
     void inactiveAccountByUserNameAsksForTheEmail() {
-        QVERIFY(m_server->reset());
+        QVERIFY(m_rig->server().reset());
         m_router->go(QStringLiteral("/login?role=student"));
         QTRY_VERIFY(findItem("signInButton"));
         typeInto("identifierField", QStringLiteral("karim.new"));
@@ -192,7 +185,7 @@ private Q_SLOTS:
         QQuickItem* send = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((send = findItem("verificationEmailSendButton")) != nullptr,
                                  10000);
-        QVERIFY(m_server->lastMailCode(QStringLiteral("karim@tallowmere.test")).isEmpty());
+        QVERIFY(m_rig->server().lastMailCode(QStringLiteral("karim@tallowmere.test")).isEmpty());
         QVERIFY(!send->isEnabled());
         saveScreenshots(QStringLiteral("login_code_email"));
         typeInto("verificationEmailField", QStringLiteral("karim@tallowmere.test"));
@@ -203,7 +196,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT((resend = findItem("otpResendButton")) != nullptr, 10000);
         QTRY_VERIFY(
             resend->property("text").toString().startsWith(QStringLiteral("Resend code in ")));
-        const QString code = m_server->lastMailCode(QStringLiteral("karim@tallowmere.test"));
+        const QString code = m_rig->server().lastMailCode(QStringLiteral("karim@tallowmere.test"));
         QVERIFY(!code.isEmpty());
         typeInto("otpCodeField", code);
         QTest::keyClick(m_window, Qt::Key_Return);

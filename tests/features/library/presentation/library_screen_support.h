@@ -5,10 +5,9 @@
 #include "core/di/service_registry.h"
 #include "core/enums/user_role.h"
 #include "core/services/current_session_service.h"
-#include "features/auth/domain/usecases/login_usecase.h"
 #include "support/test_support.h"
+#include "support/window_test_rig.h"
 
-#include <QDebug>
 #include <QQuickItem>
 #include <QStringList>
 #include <QTest>
@@ -68,14 +67,7 @@ inline QQuickItem* findNamedBelow(QQuickItem* item, const QString& name) {
 
 // Signs in against the server the registry talks to and makes the account current.
 inline bool signIn(UserRole role, const QString& login, const QString& password) {
-    auto& registry = ServiceRegistry::instance();
-    const auto signedIn = runTask(registry.get<LoginUseCase>()->call(role, login, password, true));
-    if (!signedIn.isSuccess()) {
-        qWarning() << "signing in as" << login << "failed:" << signedIn.failure().message();
-        return false;
-    }
-    registry.get<CurrentSessionService>()->setCurrentAccount(signedIn.data());
-    return true;
+    return WindowTestRig::signIn(SeededAccount{role, login, password});
 }
 
 } // namespace LibraryScreen

@@ -165,7 +165,7 @@ private Q_SLOTS:
         QCOMPARE(state().bookCount(), 3);
         m_cubit->updateSearchQuery(QString());
         m_cubit->selectTag(QStringLiteral("Reading"));
-        m_cubit->changeSort(int(LibrarySortOption::titleAZ));
+        m_cubit->changeSort(int(LibrarySortOption::TitleAZ));
         // Upper case sorts before lower case; the tag filter stays.
         QCOMPARE(idsOf(state().visibleBooks), QStringList({"3", "1"}));
         m_cubit->selectTag(QStringLiteral("All Books"));
@@ -174,7 +174,7 @@ private Q_SLOTS:
 
         // A refresh keeps the filters; a load from cached books resets them.
         runTask(m_cubit->refresh());
-        QCOMPARE(state().filters.sort, LibrarySortOption::titleAZ);
+        QCOMPARE(state().filters.sort, LibrarySortOption::TitleAZ);
         m_repository->cached = m_books;
         runTask(m_cubit->loadBooks());
         QCOMPARE(state().filters, LibraryFilters());

@@ -4,22 +4,20 @@
 #include "core/services/current_session_service.h"
 #include "core/services/storage/in_memory_local_storage_service.h"
 #include "core/services/storage/in_memory_secure_token_storage.h"
-#include "core/utils/app_paths.h"
 #include "features/auth/domain/usecases/restore_session_usecase.h"
 #include "features/library/data/datasources/library_book_store.h"
 #include "features/library/domain/usecases/library_usecases.h"
 #include "library_screen_support.h"
 #include "support/app_window_fixture.h"
 #include "support/gui_test_main.h"
-#include "support/platform_server_fixture.h"
 #include "support/test_support.h"
+#include "support/window_test_rig.h"
 
 #include <QAccessible>
 #include <QElapsedTimer>
 #include <QJsonObject>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QTemporaryDir>
 #include <QTest>
 
 using LibraryScreen::findButton;
@@ -32,11 +30,10 @@ using LibraryScreen::visibleTexts;
 class TestLibraryStatesGui : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<PlatformServerFixture> m_server;
-    std::unique_ptr<QTemporaryDir> m_supportDir;
+    std::unique_ptr<WindowTestRig> m_rig;
     std::shared_ptr<InMemoryLocalStorageService> m_storage;
     std::shared_ptr<InMemorySecureTokenStorage> m_secrets;
-    std::unique_ptr<AppWindowFixture> m_app;
+    AppWindowFixture* m_app = nullptr;
 
     // Long enough for the screenshots of a loading screen when they are taken.
     [[nodiscard]] static int slowAnswerMs() {
@@ -45,23 +42,20 @@ class TestLibraryStatesGui : public QObject {
 
     // Starts the application on the current store; `beforeWindow` runs once the registry is
     // filled (signing in there, as a restored session would, lands on the home screen).
-    void startApp(const std::function<void()>& beforeWindow) {
-        ServiceLocatorOptions options;
-        options.openLocalStorage = AppWindowFixture::inMemoryStore(m_storage);
+    void startApp(const std::function<void()>& beforeWindow,
+                  const std::optional<SeededAccount>& account = std::nullopt) {
+        ServiceLocatorOptions options = m_rig->options(m_storage);
         options.secureStorage = m_secrets;
-        options.apiBaseUrl = m_server->baseUrl().toString();
-        m_app = std::make_unique<AppWindowFixture>(std::move(options), beforeWindow);
-        QVERIFY(m_app->isReady());
-        QVERIFY(QTest::qWaitForWindowExposed(m_app->window()));
+        QVERIFY(m_rig->open(std::move(options), account, beforeWindow));
+        m_app = m_rig->app();
     }
-    void startSignedIn(UserRole role, const QString& login, const QString& password) {
-        bool signedIn = false;
-        startApp([&] { signedIn = LibraryScreen::signIn(role, login, password); });
-        QVERIFY(signedIn);
-    }
+    void startSignedIn(const SeededAccount& account) { startApp({}, account); }
     // Closes the application as the end of the process would (the book list goes with the
     // registry); the stores and the installed books stay.
-    void closeApp() { m_app.reset(); }
+    void closeApp() {
+        m_app = nullptr;
+        m_rig->close();
+    }
 
     [[nodiscard]] QQuickItem* findItem(const QString& name) const {
         return m_app->findItem(name, true);
@@ -105,31 +99,28 @@ class TestLibraryStatesGui : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        m_server = std::make_unique<PlatformServerFixture>();
-        QVERIFY(m_server->isRunning());
+        m_rig = std::make_unique<WindowTestRig>();
+        QVERIFY(m_rig->isServerRunning());
     }
 
     void init() {
-        m_supportDir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_supportDir->isValid());
-        AppPaths::setApplicationSupportDirOverride(m_supportDir->path());
-        m_storage = std::make_shared<InMemoryLocalStorageService>(
-            QHash<QString, QString>{{"tallowmere.settings.locale", "en"}});
+        QVERIFY(m_rig->useFreshSupportDir());
+        m_storage = WindowTestRig::store();
         m_secrets = std::make_shared<InMemorySecureTokenStorage>();
     }
 
     void cleanup() {
         closeApp();
-        QVERIFY(m_server->reset());
+        QVERIFY(m_rig->server().reset());
     }
 
-    void cleanupTestCase() { m_server.reset(); }
+    void cleanupTestCase() { m_rig.reset(); }
 
     // A slow first load shows the skeleton, announced as loading, until the books arrive.
     void slowFirstLoadShowsTheSkeletonThenTheBooks() {
-        QVERIFY(m_server->setFault("GET", "/api/my-books",
-                                   {{"type", "delay"}, {"ms", slowAnswerMs()}}));
-        startSignedIn(UserRole::student, "mona.adel", "Mona@12345");
+        QVERIFY(m_rig->server().setFault("GET", "/api/my-books",
+                                         {{"type", "delay"}, {"ms", slowAnswerMs()}}));
+        startSignedIn(SeededAccounts::mona);
         m_app->router()->go(Routes::library);
 
         QQuickItem* loading = skeleton();
@@ -183,7 +174,7 @@ private Q_SLOTS:
     // No books: the empty view, whose button opens the code sheet; a redeemed code then
     // replaces the empty view with the list.
     void emptyLibraryLeadsToTheCodeSheet() {
-        startSignedIn(UserRole::teacher, "nour.teacher", "Nour@12345");
+        startSignedIn(SeededAccounts::nour);
         m_app->router()->go(Routes::library);
 
         QQuickItem* empty = nullptr;
@@ -226,8 +217,8 @@ private Q_SLOTS:
     void firstLoadFailureShowsTheErrorAndRetryLoads() {
         QFETCH(QJsonObject, fault);
         QFETCH(QString, message);
-        QVERIFY(m_server->setFault("GET", "/api/my-books", fault));
-        startSignedIn(UserRole::student, "mona.adel", "Mona@12345");
+        QVERIFY(m_rig->server().setFault("GET", "/api/my-books", fault));
+        startSignedIn(SeededAccounts::mona);
         m_app->router()->go(Routes::library);
 
         QQuickItem* error = nullptr;
@@ -241,7 +232,7 @@ private Q_SLOTS:
             saveScreenshots(QStringLiteral("library_error"));
         }
 
-        QVERIFY(m_server->setFault("GET", "/api/my-books", {}));
+        QVERIFY(m_rig->server().setFault("GET", "/api/my-books", {}));
         QQuickItem* retry = findButton(error, QStringLiteral("Retry"));
         QVERIFY(retry);
         m_app->click(retry);
@@ -260,14 +251,14 @@ private Q_SLOTS:
     // the next start shows the cached books at once and never the error view.
     void restartWithTheServerDownShowsTheCache() {
         QFETCH(QJsonObject, fault);
-        startSignedIn(UserRole::student, "mona.adel", "Mona@12345");
+        startSignedIn(SeededAccounts::mona);
         m_app->router()->go(Routes::library);
         QTRY_VERIFY_WITH_TIMEOUT(findItem("bookCard_4"), 10000);
         const QString key = cacheKey();
         QTRY_VERIFY(m_storage->getString(key).has_value());
         closeApp();
 
-        QVERIFY(m_server->setFault("*", "/api/*", fault));
+        QVERIFY(m_rig->server().setFault("*", "/api/*", fault));
         bool restored = false;
         startApp([&restored] {
             auto& registry = ServiceRegistry::instance();
@@ -298,7 +289,7 @@ private Q_SLOTS:
     // shows before the server answers, with the book installed in the first session still
     // installed.
     void signingBackInShowsTheCachedListWithItsInstalledBook() {
-        startSignedIn(UserRole::student, "mona.adel", "Mona@12345");
+        startSignedIn(SeededAccounts::mona);
         AppRouter* router = m_app->router();
         router->go(Routes::library);
         QTRY_VERIFY_WITH_TIMEOUT(findItem("bookCard_2"), 10000);
@@ -317,10 +308,11 @@ private Q_SLOTS:
         QTRY_VERIFY(ServiceRegistry::instance().get<LibraryBookStore>()->isEmpty());
 
         const int slowMs = 3000;
-        QVERIFY(m_server->setFault("GET", "/api/my-books", {{"type", "delay"}, {"ms", slowMs}}));
+        QVERIFY(
+            m_rig->server().setFault("GET", "/api/my-books", {{"type", "delay"}, {"ms", slowMs}}));
         QElapsedTimer sinceSignIn;
         sinceSignIn.start();
-        QVERIFY(LibraryScreen::signIn(UserRole::student, "mona.adel", "Mona@12345"));
+        QVERIFY(WindowTestRig::signIn(SeededAccounts::mona));
         router->go(Routes::library);
         QVERIFY(skeleton());
         QVERIFY(!skeleton()->property("active").toBool());

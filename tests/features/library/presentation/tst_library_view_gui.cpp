@@ -4,29 +4,27 @@
 #include "core/router/app_router.h"
 #include "core/router/routes.h"
 #include "core/services/downloads/book_asset_download_service.h"
-#include "core/services/storage/in_memory_local_storage_service.h"
 #include "core/theme/toast_center.h"
-#include "core/utils/app_paths.h"
+#include "features/library/presentation/cubit/library_cubit_host.h"
 #include "library_screen_support.h"
 #include "support/app_window_fixture.h"
 #include "support/gui_test_main.h"
-#include "support/platform_server_fixture.h"
 #include "support/test_support.h"
+#include "support/window_test_rig.h"
 
+#include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
 // The library screen in the whole window, signed in as Mona against the local platform server.
 class TestLibraryView : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<PlatformServerFixture> m_server;
-    QTemporaryDir m_supportDir;
-    std::unique_ptr<AppWindowFixture> m_app;
+    std::unique_ptr<WindowTestRig> m_rig;
+    AppWindowFixture* m_app = nullptr;
     AppRouter* m_router = nullptr;
     QQuickWindow* m_window = nullptr;
     std::unique_ptr<QSignalSpy> m_toasts;
@@ -50,23 +48,11 @@ class TestLibraryView : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        m_server = std::make_unique<PlatformServerFixture>();
-        QVERIFY(m_server->isRunning());
-        AppPaths::setApplicationSupportDirOverride(m_supportDir.path());
-        ServiceLocatorOptions options;
-        options.openLocalStorage =
-            AppWindowFixture::inMemoryStore(std::make_shared<InMemoryLocalStorageService>(
-                QHash<QString, QString>{{"tallowmere.settings.locale", "en"}}));
-        options.apiBaseUrl = m_server->baseUrl().toString();
-        bool signedIn = false;
-        m_app = std::make_unique<AppWindowFixture>(std::move(options), [&signedIn] {
-            signedIn = LibraryScreen::signIn(UserRole::student, "mona.adel", "Mona@12345");
-        });
-        QVERIFY(signedIn);
-        QVERIFY(m_app->isReady());
+        m_rig = std::make_unique<WindowTestRig>();
+        QVERIFY(m_rig->open(SeededAccounts::mona));
+        m_app = m_rig->app();
         m_router = m_app->router();
         m_window = m_app->window();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window));
         const int toastsType = qmlTypeId("Tallowmere.Kit", 1, 0, "Toasts");
         auto* toasts = m_app->engine()->singletonInstance<ToastCenter*>(toastsType);
         QVERIFY(toasts);
@@ -75,7 +61,7 @@ private Q_SLOTS:
 
     void cleanupTestCase() {
         m_toasts.reset();
-        m_app.reset();
+        m_rig.reset();
     }
 
     void showsTheSeededBooks() {
@@ -93,6 +79,22 @@ private Q_SLOTS:
         saveScreenshots(QStringLiteral("library"));
     }
 
+    // "Last synced …" moves on only while it can be seen: its clock stops while another screen
+    // is shown and starts again, with the line brought up to date, when the library comes back.
+    void theSyncClockRunsOnlyWhileTheLineIsOnView() {
+        m_router->go(Routes::library);
+        QTRY_VERIFY_WITH_TIMEOUT(findItem("librarySynced") != nullptr, 10000);
+        const QPointer<LibraryCubitHost> host =
+            m_app->findItem("libraryView")->findChild<LibraryCubitHost*>();
+        QVERIFY(host);
+        QVERIFY(host->syncClockRunning());
+        m_router->go(Routes::home);
+        QTRY_VERIFY(!host || !host->syncClockRunning());
+        m_router->go(Routes::library);
+        QTRY_VERIFY(host && host->syncClockRunning());
+        QVERIFY(!host->syncedText().isEmpty());
+    }
+
     void arabicCountUsesTheDualForm() {
         QCOMPARE(AppLocalizations::forLocale(SupportedLocale::ar)->libraryBooksCount(2),
                  QStringLiteral("كتابان في مكتبتك"));
@@ -100,7 +102,12 @@ private Q_SLOTS:
         runTask(locale->setLocale(SupportedLocale::ar));
         QTRY_COMPARE(findItem("libraryCount")->property("text").toString(),
                      QStringLiteral("4 كتب في مكتبتك"));
+        // The first chip, every book, is named in the language; the books' own tags are not.
+        QTRY_COMPARE(findItem("libraryTag_0")->property("text").toString(),
+                     QStringLiteral("كل الكتب"));
         runTask(locale->setLocale(SupportedLocale::en));
+        QTRY_COMPARE(findItem("libraryTag_0")->property("text").toString(),
+                     QStringLiteral("All Books"));
     }
 
     void downloadingABookShowsItsJourneyAndThenOpensIt() {

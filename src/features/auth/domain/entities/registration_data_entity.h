@@ -29,12 +29,12 @@ struct RegistrationDataEntity {
 
     // Replaces the given texts and flag; the role and the location levels are kept.
     [[nodiscard]] RegistrationDataEntity
-    copyWith(std::optional<QString> fullName = std::nullopt,
-             std::optional<QString> username = std::nullopt,
-             std::optional<QString> email = std::nullopt,
-             std::optional<QString> accessCode = std::nullopt,
-             std::optional<QString> password = std::nullopt,
-             std::optional<QString> confirmPassword = std::nullopt,
+    copyWith(const std::optional<QString>& fullName = std::nullopt,
+             const std::optional<QString>& username = std::nullopt,
+             const std::optional<QString>& email = std::nullopt,
+             const std::optional<QString>& accessCode = std::nullopt,
+             const std::optional<QString>& password = std::nullopt,
+             const std::optional<QString>& confirmPassword = std::nullopt,
              std::optional<bool> acceptedTerms = std::nullopt) const {
         RegistrationDataEntity next = *this;
         next.fullName = fullName.value_or(next.fullName);

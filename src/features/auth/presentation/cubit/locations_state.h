@@ -42,6 +42,7 @@ template <class T> struct LocationLevelState {
 // LocationStatus.Kind), items ([{ value, label }]) and errorMessage.
 struct LocationsState {
     Q_GADGET
+    QML_VALUE_TYPE(locationsState)
     Q_PROPERTY(QVariantMap countries READ countriesForQml CONSTANT)
     Q_PROPERTY(QVariantMap cities READ citiesForQml CONSTANT)
     Q_PROPERTY(QVariantMap zones READ zonesForQml CONSTANT)

@@ -1,6 +1,7 @@
 #include "login_cubit_host.h"
 
 #include "core/di/service_registry.h"
+#include "core/enums/user_role.h"
 
 LoginCubitHost::LoginCubitHost(QObject* parent)
     : QObject(parent)
@@ -10,4 +11,9 @@ LoginCubitHost::LoginCubitHost(QObject* parent)
 
 LoginCubitHost::~LoginCubitHost() {
     m_cubit->close();
+}
+
+QString LoginCubitHost::subtitleKey(const QString& role) {
+    return UserRoles::fromName(role) == UserRole::teacher ? QStringLiteral("loginSubtitleTeacher")
+                                                          : QStringLiteral("loginSubtitleStudent");
 }

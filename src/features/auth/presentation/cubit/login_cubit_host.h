@@ -19,6 +19,8 @@ public:
     ~LoginCubitHost() override;
 
     [[nodiscard]] LoginCubit* cubit() const { return m_cubit.get(); }
+    // The text key of the form's subtitle for a role's name.
+    Q_INVOKABLE [[nodiscard]] static QString subtitleKey(const QString& role);
 
 private:
     std::unique_ptr<LoginCubit> m_cubit;

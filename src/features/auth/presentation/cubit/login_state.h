@@ -5,6 +5,7 @@
 #include "login_status.h"
 
 #include <QObject>
+#include <QQmlEngine>
 #include <QString>
 #include <QStringList>
 
@@ -14,6 +15,7 @@
 // only that state's fields are set. Built through the named constructors below.
 struct LoginState {
     Q_GADGET
+    QML_VALUE_TYPE(loginState)
     Q_PROPERTY(LoginStatus::Kind kind MEMBER kind CONSTANT)
     Q_PROPERTY(QString accountName READ accountName CONSTANT)
     Q_PROPERTY(QString reason READ reasonName CONSTANT)
@@ -47,8 +49,9 @@ public:
     [[nodiscard]] static LoginState loading() { return LoginState{.kind = Kind::Loading}; }
     [[nodiscard]] static LoginState success(UserAccountEntity account,
                                             QStringList noticeKeys = {}) {
-        return LoginState{
-            .kind = Kind::Success, .account = std::move(account), .noticeKeys = noticeKeys};
+        return LoginState{.kind = Kind::Success,
+                          .account = std::move(account),
+                          .noticeKeys = std::move(noticeKeys)};
     }
     [[nodiscard]] static LoginState error(AuthErrorReason reason) {
         return LoginState{.kind = Kind::Error, .reason = reason};

@@ -40,6 +40,7 @@ enum class PasswordResetNotice {
 // clears the error and notice fields it is not given.
 struct PasswordResetState {
     Q_GADGET
+    QML_VALUE_TYPE(passwordResetState)
     Q_PROPERTY(PasswordReset::Step step MEMBER step CONSTANT)
     Q_PROPERTY(QString email MEMBER email CONSTANT)
     Q_PROPERTY(PasswordReset::Status status MEMBER status CONSTANT)

@@ -42,6 +42,7 @@ enum class RegistrationNotice {
 // error and notice fields, which every new state clears unless it sets them again.
 struct RegistrationState {
     Q_GADGET
+    QML_VALUE_TYPE(registrationState)
     Q_PROPERTY(int step MEMBER step CONSTANT)
     Q_PROPERTY(RegistrationFlow::Status status MEMBER status CONSTANT)
     Q_PROPERTY(RegistrationFlow::Stage stage MEMBER stage CONSTANT)

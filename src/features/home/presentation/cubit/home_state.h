@@ -5,11 +5,13 @@
 #include "features/home/presentation/cubit/home_status.h"
 
 #include <QObject>
+#include <QQmlEngine>
 
 // The home screen's one state value; `kind` tells which state it is, and only that state's
 // fields are meaningful (overview and banner for Success, the error fields for Error).
 struct HomeState {
     Q_GADGET
+    QML_VALUE_TYPE(homeState)
     Q_PROPERTY(HomeStatus::Kind kind MEMBER kind CONSTANT)
     Q_PROPERTY(HomeStatus::ConnectivityBanner banner MEMBER banner CONSTANT)
     Q_PROPERTY(QString firstName READ firstName CONSTANT)

@@ -11,6 +11,7 @@
 
 struct AccessCodeState {
     Q_GADGET
+    QML_VALUE_TYPE(accessCodeState)
     Q_PROPERTY(AccessCodeStatus::Kind kind MEMBER kind CONSTANT)
     Q_PROPERTY(bool hasBook READ hasBook CONSTANT)
     Q_PROPERTY(QString errorMessage MEMBER errorMessage CONSTANT)

@@ -137,8 +137,8 @@ void LibraryCubit::selectTag(const QString& tag) {
 }
 
 void LibraryCubit::changeSort(int option) {
-    m_filters.sort = option == int(LibrarySortOption::titleAZ) ? LibrarySortOption::titleAZ
-                                                               : LibrarySortOption::recentlyAdded;
+    m_filters.sort = option == int(LibrarySortOption::TitleAZ) ? LibrarySortOption::TitleAZ
+                                                               : LibrarySortOption::RecentlyAdded;
     publishSuccess();
 }
 

@@ -45,7 +45,7 @@ public:
     QCoro::Task<> removeDownload(QString bookId);
     Q_INVOKABLE void updateSearchQuery(const QString& text);
     Q_INVOKABLE void selectTag(const QString& tag);
-    // option: LibrarySortOption as a number.
+    // option: a LibrarySort.Option (QML hands enums over as numbers); others are the default.
     Q_INVOKABLE void changeSort(int option);
     Q_INVOKABLE void downloadBook(const QString& bookId);
     Q_INVOKABLE void retryDownload(const QString& bookId);

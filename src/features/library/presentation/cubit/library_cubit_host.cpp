@@ -1,6 +1,7 @@
 #include "library_cubit_host.h"
 
 #include "core/di/service_registry.h"
+#include "core/localization/app_localizations.h"
 #include "core/services/current_session_service.h"
 #include "library_synced_text.h"
 
@@ -13,10 +14,9 @@ LibraryCubitHost::LibraryCubitHost(QObject* parent)
     m_userId = account ? account->id : QStringLiteral("guest");
     connect(m_cubit.get(), &LibraryCubit::stateChanged, this, &LibraryCubitHost::takeState);
     m_tags = m_cubit->state().tags();
-    // "5m ago" moves on while the screen stays open.
+    // "5m ago" moves on while the line is on view (updateSyncClock).
     m_clock.setInterval(30000);
     connect(&m_clock, &QTimer::timeout, this, &LibraryCubitHost::updateSyncedText);
-    m_clock.start();
 
     QList<BookEntity> placeholders;
     for (int i = 0; i < 12; ++i) {
@@ -28,6 +28,16 @@ LibraryCubitHost::LibraryCubitHost(QObject* parent)
         placeholders.append(book);
     }
     m_placeholders.setBooks(placeholders);
+}
+
+QStringList LibraryCubitHost::tagLabels() const {
+    QStringList labels = m_tags;
+    const qsizetype all = labels.indexOf(LibraryFilters::allBooksTag);
+    if (all >= 0) {
+        labels[all] =
+            AppLocalizations::forLocale(m_locale)->text(QStringLiteral("libraryAllBooks"));
+    }
+    return labels;
 }
 
 QString LibraryCubitHost::placeholderSyncedText() const {
@@ -48,7 +58,35 @@ void LibraryCubitHost::setLanguage(const QString& language) {
     m_cubit->visibleBooksModel()->setLocale(locale);
     m_placeholders.setLocale(locale);
     updateSyncedText();
+    Q_EMIT tagLabelsChanged();
     Q_EMIT languageChanged();
+}
+
+void LibraryCubitHost::setShown(bool shown) {
+    if (shown == m_shown) {
+        return;
+    }
+    m_shown = shown;
+    if (m_shown) {
+        updateSyncedText();
+    }
+    updateSyncClock();
+    Q_EMIT shownChanged();
+}
+
+void LibraryCubitHost::updateSyncClock() {
+    // The line is drawn with the books only, and says nothing before a first sync.
+    const bool lineOnView =
+        m_shown && m_cubit->state().kind == LibraryStatus::Kind::Success && !m_syncedText.isEmpty();
+    if (lineOnView == m_clock.isActive()) {
+        return;
+    }
+    if (lineOnView) {
+        m_clock.start();
+    } else {
+        m_clock.stop();
+    }
+    Q_EMIT syncClockRunningChanged();
 }
 
 void LibraryCubitHost::takeState() {
@@ -56,8 +94,10 @@ void LibraryCubitHost::takeState() {
     if (tags != m_tags) {
         m_tags = tags;
         Q_EMIT tagsChanged();
+        Q_EMIT tagLabelsChanged();
     }
     updateSyncedText();
+    updateSyncClock();
 }
 
 void LibraryCubitHost::updateSyncedText() {

@@ -19,7 +19,7 @@ QList<BookEntity> filterLibraryBooks(const QList<BookEntity>& books,
         }
         passing.append(book);
     }
-    if (filters.sort == LibrarySortOption::titleAZ) {
+    if (filters.sort == LibrarySortOption::TitleAZ) {
         std::stable_sort(
             passing.begin(), passing.end(),
             [](const BookEntity& a, const BookEntity& b) { return a.title < b.title; });

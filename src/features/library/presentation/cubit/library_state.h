@@ -7,22 +7,20 @@
 #include <QDateTime>
 #include <QList>
 #include <QObject>
+#include <QQmlEngine>
 #include <QStringList>
 #include <QVariantList>
 
 #include <optional>
 
-enum class LibrarySortOption {
-    recentlyAdded, // the server's order
-    titleAZ,       // by title, character codes (upper case first)
-};
+using LibrarySortOption = LibrarySort::Option;
 
 struct LibraryFilters {
     static inline const QString allBooksTag = QStringLiteral("All Books");
 
     QString searchQuery;
     QString selectedTag = allBooksTag;
-    LibrarySortOption sort = LibrarySortOption::recentlyAdded;
+    LibrarySortOption sort = LibrarySortOption::RecentlyAdded;
 
     bool operator==(const LibraryFilters&) const = default;
 };
@@ -31,12 +29,13 @@ struct LibraryFilters {
 // that state's fields are meaningful.
 struct LibraryState {
     Q_GADGET
+    QML_VALUE_TYPE(libraryState)
     Q_PROPERTY(LibraryStatus::Kind kind MEMBER kind CONSTANT)
     Q_PROPERTY(int bookCount READ bookCount CONSTANT)
     Q_PROPERTY(QStringList tags READ tags CONSTANT)
     Q_PROPERTY(QString searchQuery READ searchQuery CONSTANT)
     Q_PROPERTY(QString selectedTag READ selectedTag CONSTANT)
-    Q_PROPERTY(int sort READ sortValue CONSTANT)
+    Q_PROPERTY(LibrarySort::Option sort READ sortOption CONSTANT)
     Q_PROPERTY(QDateTime lastSyncedAt READ lastSyncedAtForQml CONSTANT)
     Q_PROPERTY(QString errorMessage MEMBER errorMessage CONSTANT)
     Q_PROPERTY(int errorKind READ errorKindValue CONSTANT)
@@ -58,7 +57,7 @@ public:
     [[nodiscard]] QStringList tags() const;
     [[nodiscard]] QString searchQuery() const { return filters.searchQuery; }
     [[nodiscard]] QString selectedTag() const { return filters.selectedTag; }
-    [[nodiscard]] int sortValue() const { return int(filters.sort); }
+    [[nodiscard]] LibrarySort::Option sortOption() const { return filters.sort; }
     [[nodiscard]] QDateTime lastSyncedAtForQml() const {
         return lastSyncedAt.value_or(QDateTime());
     }

@@ -33,3 +33,16 @@ enum class Kind {
 Q_ENUM_NS(Kind)
 
 } // namespace AccessCodeStatus
+
+// The orders of the library's grid, named from QML as LibrarySort.TitleAZ.
+namespace LibrarySort {
+Q_NAMESPACE
+QML_NAMED_ELEMENT(LibrarySort)
+
+enum class Option {
+    RecentlyAdded, // the server's order
+    TitleAZ,       // by title, character codes (upper case first)
+};
+Q_ENUM_NS(Option)
+
+} // namespace LibrarySort

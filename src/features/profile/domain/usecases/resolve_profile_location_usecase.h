@@ -20,7 +20,8 @@ public:
                                                    std::optional<qint64> countryId,
                                                    std::optional<qint64> schoolId,
                                                    std::optional<qint64> zoneId);
-    QCoro::Task<ProfileFieldValue> resolveFor(ProfileLocationField field, ProfileEntity profile) {
+    QCoro::Task<ProfileFieldValue> resolveFor(ProfileLocationField field,
+                                              const ProfileEntity& profile) {
         return resolve(field, profile.cityId, profile.countryId, profile.schoolId, profile.zoneId);
     }
 

@@ -257,8 +257,10 @@ void ProfileCubitHost::chooseAvatar(const QString& id) {
     }
 }
 
-void ProfileCubitHost::chooseTheme(bool dark) {
-    m_theme->setDark(dark);
+void ProfileCubitHost::chooseTheme(const QString& value) {
+    if (value == QLatin1String("dark") || value == QLatin1String("light")) {
+        m_theme->setDark(value == QLatin1String("dark"));
+    }
 }
 
 void ProfileCubitHost::chooseLanguage(const QString& name) {

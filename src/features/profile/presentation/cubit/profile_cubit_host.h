@@ -80,7 +80,9 @@ public:
     Q_INVOKABLE void retry(int field);
     // An id of the role's options; anything else changes nothing.
     Q_INVOKABLE void chooseAvatar(const QString& id);
-    Q_INVOKABLE void chooseTheme(bool dark);
+    // A row's value of `themeOptions` ("light" or "dark") or of `languageOptions`; anything else
+    // changes nothing.
+    Q_INVOKABLE void chooseTheme(const QString& value);
     Q_INVOKABLE void chooseLanguage(const QString& name);
     // Signs out; `signedOut` follows once it is done.
     Q_INVOKABLE void signOut();

@@ -6,11 +6,13 @@
 #include "features/profile/presentation/cubit/profile_status.h"
 
 #include <QObject>
+#include <QQmlEngine>
 
 // The profile screen's one state value; `kind` tells which state it is, and only that state's
 // fields are meaningful (profile and location for Success, message and failure kind for Error).
 struct ProfileState {
     Q_GADGET
+    QML_VALUE_TYPE(profileState)
     Q_PROPERTY(ProfileStatus::Kind kind MEMBER kind CONSTANT)
     Q_PROPERTY(QString errorMessage MEMBER errorMessage CONSTANT)
     Q_PROPERTY(int errorKind READ errorKindValue CONSTANT)
