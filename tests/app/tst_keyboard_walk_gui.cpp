@@ -4,6 +4,7 @@
 #include "core/router/app_router.h"
 #include "core/router/routes.h"
 #include "core/services/downloads/book_asset_download_service.h"
+#include "features/library/presentation/library_screen_support.h"
 #include "support/app_window_fixture.h"
 #include "support/gui_test_main.h"
 #include "support/test_support.h"
