@@ -47,6 +47,24 @@ QString TextsModel::errorStateText(int kind, const QString& message) const {
     return FailureL10n::errorStateText(m_locale, kind, message);
 }
 
+QString TextsModel::message(const UserMessage& message) const {
+    if (!message.text.isEmpty()) {
+        return message.text;
+    }
+    if (message.failure) {
+        return FailureL10n::errorStateText(m_locale, int(*message.failure), QString());
+    }
+    QStringList parts;
+    for (const QString& key : message.keys) {
+        QString part = m_table->text(key);
+        for (const auto& [name, value] : message.values) {
+            part.replace(u'{' + name + u'}', value);
+        }
+        parts << part;
+    }
+    return parts.join(u' ');
+}
+
 QString TextsModel::roleLabel(const QString& roleName) const {
     return m_table->roleLabel(UserRoles::fromName(roleName));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/localization/app_localizations.h"
+#include "core/theme/user_message.h"
 
 #include <QObject>
 #include <QQmlPropertyMap>
@@ -39,6 +40,8 @@ public:
     Q_INVOKABLE [[nodiscard]] QString fileSize(double bytes) const;
     // kind: 0 network, 1 badRequest, 2 unauthorized, 3 server, 4 unknown.
     Q_INVOKABLE [[nodiscard]] QString errorStateText(int kind, const QString& message) const;
+    // The words of a state's notice or error, in the language in force.
+    Q_INVOKABLE [[nodiscard]] QString message(const UserMessage& message) const;
     // "student" or "teacher" (the role's name); anything else reads as student.
     Q_INVOKABLE [[nodiscard]] QString roleLabel(const QString& roleName) const;
 

@@ -37,15 +37,10 @@ Item {
             root.ownedCubit.back()
     }
     function react(s) {
-        if (s.notice !== "")
-            Toasts.showSuccess(s.notice)
-        else if (s.resetCodeSent)
-            Toasts.showSuccess(Texts.t("resetCodeSentTo").replace("{email}", s.email))
-        if (s.status === PasswordReset.Error) {
-            Toasts.showError(s.errorMessage !== ""
-                             ? s.errorMessage
-                             : Texts.errorStateText(s.errorKind, ""))
-        }
+        if (!s.successToast.isEmpty)
+            Toasts.showSuccess(Texts.message(s.successToast))
+        if (!s.errorToast.isEmpty)
+            Toasts.showError(Texts.message(s.errorToast))
         if (s.status === PasswordReset.Completed) {
             Toasts.showSuccess(Texts.t("resetCompleted"))
             AppRouter.go("/login?role=" + root.role)

@@ -27,26 +27,13 @@ Item {
         target: host.cubit
         function onStateChanged() {
             const s = host.cubit.state
-            switch (s.kind) {
-            case LoginStatus.Success:
-                // Signed in even when this device could not keep everything; the user is told.
-                if (s.noticeKeys.length > 0)
-                    Toasts.showInfo(s.noticeKeys.map(key => Texts.t(key)).join(" "))
+            // Signed in even when this device could not keep everything; the user is told.
+            if (!s.infoToast.isEmpty)
+                Toasts.showInfo(Texts.message(s.infoToast))
+            if (!s.errorToast.isEmpty)
+                Toasts.showError(Texts.message(s.errorToast))
+            if (s.kind === LoginStatus.Success)
                 AppRouter.go("/home")
-                break
-            case LoginStatus.OfflineEnterCredentials:
-                Toasts.showInfo(Texts.t("loginOfflineEnterCredentials"))
-                break
-            case LoginStatus.Error:
-                Toasts.showError(Texts.t(s.reasonTextKey))
-                break
-            case LoginStatus.NeedsVerification:
-                if (s.message !== "")
-                    Toasts.showError(s.message)
-                else if (s.reasonTextKey !== "")
-                    Toasts.showError(Texts.t(s.reasonTextKey))
-                break
-            }
         }
         function onResendAnswered(sent) {
             if (otpLoader.item)

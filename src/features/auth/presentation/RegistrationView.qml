@@ -53,20 +53,12 @@ Item {
             AppRouter.go("/register/success")
             return
         }
-        if (s.status === RegistrationFlow.Error && s.roleMismatchActual === "") {
-            if (s.errorReasonTextKey !== "")
-                Toasts.showError(Texts.t(s.errorReasonTextKey))
-            else if (s.errorMessage !== "")
-                Toasts.showError(s.errorMessage)
-            else
-                Toasts.showError(Texts.t("registrationSomethingWrong"))
-            if (s.needsSignIn)
-                AppRouter.go("/login?role=" + root.role)
-        }
-        if (s.notice !== "")
-            Toasts.showSuccess(s.notice)
-        else if (s.otpResent)
-            Toasts.showSuccess(Texts.t("registrationOtpResent"))
+        if (!s.errorToast.isEmpty)
+            Toasts.showError(Texts.message(s.errorToast))
+        if (s.status === RegistrationFlow.Error && s.needsSignIn)
+            AppRouter.go("/login?role=" + root.role)
+        if (!s.successToast.isEmpty)
+            Toasts.showSuccess(Texts.message(s.successToast))
     }
 
     Connections {

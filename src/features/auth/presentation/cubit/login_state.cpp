@@ -21,3 +21,25 @@ QString LoginState::kindName() const {
     }
     return {};
 }
+
+UserMessage LoginState::infoToast() const {
+    switch (kind) {
+    case Kind::Success:
+        return UserMessage::ofKeys(noticeKeys);
+    case Kind::OfflineEnterCredentials:
+        return UserMessage::ofKey(QStringLiteral("loginOfflineEnterCredentials"));
+    default:
+        return UserMessage::none();
+    }
+}
+
+UserMessage LoginState::errorToast() const {
+    switch (kind) {
+    case Kind::Error:
+        return UserMessage::ofKey(reasonTextKey());
+    case Kind::NeedsVerification:
+        return UserMessage::words(messageText()).orElse(UserMessage::ofKey(reasonTextKey()));
+    default:
+        return UserMessage::none();
+    }
+}

@@ -2,6 +2,7 @@
 
 #include "auth_error_reason.h"
 #include "core/entities/user_account_entity.h"
+#include "core/theme/user_message.h"
 #include "login_status.h"
 
 #include <QObject>
@@ -27,6 +28,9 @@ struct LoginState {
     Q_PROPERTY(QString message READ messageText CONSTANT)
     Q_PROPERTY(bool emailRequired MEMBER emailRequired CONSTANT)
     Q_PROPERTY(QStringList noticeKeys MEMBER noticeKeys CONSTANT)
+    // What the screen tells the user on entering this state (each may be empty).
+    Q_PROPERTY(UserMessage infoToast READ infoToast CONSTANT)
+    Q_PROPERTY(UserMessage errorToast READ errorToast CONSTANT)
 
 public:
     using Kind = LoginStatus::Kind;
@@ -98,6 +102,10 @@ public:
         return actualRole ? UserRoles::name(*actualRole) : QString();
     }
     [[nodiscard]] QString messageText() const { return message.value_or(QString()); }
+    // Signed in with notices (something could not be kept), or asked for the saved credentials.
+    [[nodiscard]] UserMessage infoToast() const;
+    // The reason of an error; for a verification step the server's words first.
+    [[nodiscard]] UserMessage errorToast() const;
 
     bool operator==(const LoginState&) const = default;
 };

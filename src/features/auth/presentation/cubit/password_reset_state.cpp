@@ -25,3 +25,18 @@ QString PasswordResetState::statusName() const {
     }
     return QStringLiteral("editing");
 }
+
+UserMessage PasswordResetState::errorToast() const {
+    if (status != PasswordResetStatus::Error) {
+        return UserMessage::none();
+    }
+    return UserMessage::words(errorMessageText())
+        .orElse(UserMessage::ofFailure(errorKind.value_or(FailureKind::unknown)));
+}
+
+UserMessage PasswordResetState::successToast() const {
+    return UserMessage::words(noticeText())
+        .orElse(resetCodeSent() ? UserMessage::ofKey(QStringLiteral("resetCodeSentTo"),
+                                                     {{QStringLiteral("email"), email}})
+                                : UserMessage::none());
+}

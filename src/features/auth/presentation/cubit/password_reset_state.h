@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/network/failure.h"
+#include "core/theme/user_message.h"
 
 #include <QObject>
 #include <QQmlEngine>
@@ -49,6 +50,9 @@ struct PasswordResetState {
     Q_PROPERTY(int errorKind READ shownErrorKind CONSTANT)
     Q_PROPERTY(QString notice READ noticeText CONSTANT)
     Q_PROPERTY(bool resetCodeSent READ resetCodeSent CONSTANT)
+    // What the screen tells the user on entering this state (each may be empty).
+    Q_PROPERTY(UserMessage errorToast READ errorToast CONSTANT)
+    Q_PROPERTY(UserMessage successToast READ successToast CONSTANT)
 public:
     PasswordResetStep step = PasswordResetStep::Email;
     QString email;
@@ -89,6 +93,10 @@ public:
     [[nodiscard]] bool resetCodeSent() const {
         return noticeReason == PasswordResetNotice::resetCodeSent;
     }
+    // The server's words, else the sentence for the failure's kind.
+    [[nodiscard]] UserMessage errorToast() const;
+    // The server's notice, else that a code was sent to the address.
+    [[nodiscard]] UserMessage successToast() const;
 
     bool operator==(const PasswordResetState&) const = default;
 };

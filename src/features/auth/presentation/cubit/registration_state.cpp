@@ -56,3 +56,18 @@ QString RegistrationState::stageName() const {
     return stage == RegistrationStage::OtpVerification ? QStringLiteral("otpVerification")
                                                        : QStringLiteral("form");
 }
+
+UserMessage RegistrationState::errorToast() const {
+    if (status != RegistrationStatus::Error || roleMismatchActual) {
+        return UserMessage::none();
+    }
+    return UserMessage::ofKey(errorReasonTextKey())
+        .orElse(UserMessage::words(errorMessageText()))
+        .orElse(UserMessage::ofKey(QStringLiteral("registrationSomethingWrong")));
+}
+
+UserMessage RegistrationState::successToast() const {
+    return UserMessage::words(noticeText())
+        .orElse(otpResent() ? UserMessage::ofKey(QStringLiteral("registrationOtpResent"))
+                            : UserMessage::none());
+}

@@ -2,6 +2,7 @@
 
 #include "auth_error_reason.h"
 #include "core/entities/user_account_entity.h"
+#include "core/theme/user_message.h"
 #include "features/auth/domain/entities/registration_data_entity.h"
 
 #include <QObject>
@@ -59,6 +60,9 @@ struct RegistrationState {
     Q_PROPERTY(QString roleMismatchActual READ roleMismatchActualName CONSTANT)
     Q_PROPERTY(QString notice READ noticeText CONSTANT)
     Q_PROPERTY(bool otpResent READ otpResent CONSTANT)
+    // What the wizard tells the user on entering this state (each may be empty).
+    Q_PROPERTY(UserMessage errorToast READ errorToast CONSTANT)
+    Q_PROPERTY(UserMessage successToast READ successToast CONSTANT)
     Q_PROPERTY(QString role READ roleName CONSTANT)
     Q_PROPERTY(QString fullName READ fullName CONSTANT)
     Q_PROPERTY(QString username READ username CONSTANT)
@@ -125,6 +129,11 @@ public:
     }
     [[nodiscard]] QString noticeText() const { return notice.value_or(QString()); }
     [[nodiscard]] bool otpResent() const { return noticeReason == RegistrationNotice::otpResent; }
+    // A failed request's reason, else the server's words, else a general sentence. A role
+    // mismatch is shown by its own notice instead.
+    [[nodiscard]] UserMessage errorToast() const;
+    // The server's notice, else that a new code was sent.
+    [[nodiscard]] UserMessage successToast() const;
     [[nodiscard]] QString roleName() const { return UserRoles::name(data.role); }
     [[nodiscard]] QString fullName() const { return data.fullName; }
     [[nodiscard]] QString username() const { return data.username; }
