@@ -43,7 +43,10 @@ public:
     }
     // This message, or `other` when this one says nothing.
     [[nodiscard]] UserMessage orElse(UserMessage other) const {
-        return isEmpty() ? std::move(other) : *this;
+        if (isEmpty()) {
+            return other;
+        }
+        return *this;
     }
 
     [[nodiscard]] bool isEmpty() const { return text.isEmpty() && keys.isEmpty() && !failure; }
