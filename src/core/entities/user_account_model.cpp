@@ -40,7 +40,7 @@ std::optional<QString> readNamedOrNull(const Json& object, Keys keys) {
             value = &*name;
         }
         if (value->is_string()) {
-            const QString trimmed = JsonText::toQString(value->get<std::string>()).trimmed();
+            QString trimmed = JsonText::toQString(value->get<std::string>()).trimmed();
             if (!trimmed.isEmpty()) {
                 return trimmed;
             }

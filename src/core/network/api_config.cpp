@@ -29,7 +29,7 @@ QString ApiConfig::baseUrl() {
 }
 
 QString ApiConfig::validated(const QString& raw) {
-    const QString text = raw.trimmed();
+    QString text = raw.trimmed();
     if (text.isEmpty()) {
         warn(QStringLiteral("API base URL is empty; the server address is not configured"));
         return {};

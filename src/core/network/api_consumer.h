@@ -20,9 +20,12 @@ public:
 
     // A POST that carries `bearerToken` instead of the current session's token and is given up
     // (as a Failure) after `timeout`; for a request that outlives its session, such as sign-out.
-    // Without an override it is a plain post().
-    virtual QCoro::Task<Json> postWithToken(QString path, QString bearerToken,
-                                            std::chrono::milliseconds timeout) {
+    // Without an override it is a plain post(). The token is taken by value like every
+    // coroutine override's parameters, which must outlive the override's awaits.
+    virtual QCoro::Task<Json>
+    postWithToken(QString path,
+                  QString bearerToken, // NOLINT(performance-unnecessary-value-param)
+                  std::chrono::milliseconds timeout) {
         Q_UNUSED(bearerToken);
         Q_UNUSED(timeout);
         return post(std::move(path));

@@ -9,10 +9,10 @@ using namespace std::chrono_literals;
 namespace {
 
 // How much of an answer a stream lets the network read ahead of its reader.
-constexpr qint64 streamReadBuffer = 256 * 1024;
-constexpr qint64 streamChunk = 64 * 1024;
+constexpr qint64 streamReadBuffer = qint64{256} * 1024;
+constexpr qint64 streamChunk = qint64{64} * 1024;
 // An error answer to a streamed request is kept only up to this size.
-constexpr qsizetype errorBodyLimit = 1024 * 1024;
+constexpr qsizetype errorBodyLimit = qsizetype{1024} * 1024;
 
 // Qt turns an error status into a NetworkError of its own; those are answers, not transport
 // failures. So is a redirect the client would not (or could not) follow.
