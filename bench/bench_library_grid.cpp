@@ -179,6 +179,7 @@ int measureLibrary(int books, bool scroll) {
             return 1;
         }
         configureMainWindow(window);
+        QMetaObject::invokeMethod(window, "loadRoot");
         // Past the splash, on the home screen, with a few settled frames.
         QElapsedTimer settle;
         settle.start();

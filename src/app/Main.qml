@@ -1,11 +1,10 @@
 import QtQuick
-import QtQuick.Controls
-import Tallowmere.Kit
-import Tallowmere.App
 
-// The application root: applies the chosen language and theme to everything below, shows the
-// router's page stack, and hosts the notices that can appear over any screen.
-ApplicationWindow {
+// The window and the splash's logo, drawn in the first frame. The application root (AppRoot)
+// loads right after it, while the splash is on view: only QtQuick is imported here, so the window
+// appears about as soon as a bare one would. The start-up code gives the window the chosen
+// theme's background until the root binds it, and calls loadRoot() after the first frame.
+Window {
     id: window
 
     width: 1280
@@ -15,86 +14,44 @@ ApplicationWindow {
     title: "Tallowmere Books LMS"
     // Shown by the start-up code once it is sized and centred.
     visible: false
-    color: Theme.windowBackground
 
     // The language is always the chosen one, whatever the operating system says.
-    readonly property bool rightToLeft: LocaleCubit.state.rightToLeft
+    readonly property bool rightToLeft: root.item ? root.item.rightToLeft : false
+    // The application update check's state holder, once the root has loaded.
+    readonly property QtObject appUpdateCubit: root.item ? root.item.appUpdateCubit : null
+    // True once the root is in place.
+    readonly property bool ready: root.status === Loader.Ready
+    // When the first frame was shown (ms since the epoch): the splash counts its time from it.
+    property real shownAt: 0
 
     LayoutMirroring.enabled: window.rightToLeft
     LayoutMirroring.childrenInherit: true
 
-    Binding { target: Theme; property: "dark"; value: ThemeCubit.state.dark }
-    Binding { target: Texts; property: "locale"; value: LocaleCubit.state.name }
-    // Qt's own texts of the standard controls follow the chosen language too.
-    StandardTranslations { languageCode: LocaleCubit.state.name }
-    Binding { target: Theme; property: "scale"; value: Theme.scaleFor(window.width, window.height) }
-    // Animations give way to instant changes when the system asks for less motion.
-    Binding { target: Theme; property: "reducedMotion"; value: MotionPreference.reducedMotion }
+    // Where the splash page draws its logo, until the page itself is there.
+    Image {
+        anchors.centerIn: parent
+        width: 96
+        height: 96
+        source: "qrc:/qt/qml/Tallowmere/Kit/assets/images/tallowmere_books_logo.png"
+        fillMode: Image.PreserveAspectFit
+        smooth: true
+        mipmap: true
+        visible: !window.ready
+        // The splash page's own logo carries the name.
+        Accessible.ignored: true
+    }
 
-    // Tells the user once when the session expires, over whatever screen is shown.
-    SessionExpiryGate {
-        id: sessionExpiryGate
+    // Made in one go, so that whatever the root's parts announce at once (an expired session)
+    // finds the toasts in place.
+    function loadRoot() {
+        if (root.source.toString() !== "")
+            return
+        window.shownAt = Date.now()
+        root.setSource("AppRoot.qml", { "hostWindow": window })
+    }
+
+    Loader {
+        id: root
         anchors.fill: parent
-    }
-
-    // Tells the user about new versions of installed books, over whatever screen is shown.
-    BookVersionUpdateGate {
-        id: bookVersionUpdateGate
-        parent: sessionExpiryGate
-        anchors.fill: parent
-    }
-
-    // The update check runs once per process, started as soon as the root exists.
-    AppUpdateCubitHost {
-        id: appUpdateHost
-    }
-    readonly property AppUpdateCubit appUpdateCubit: appUpdateHost.cubit
-
-    // Tells the user once per run that a newer version of the application is published.
-    AppUpdateGate {
-        id: appUpdateGate
-        parent: bookVersionUpdateGate
-        anchors.fill: parent
-        cubit: window.appUpdateCubit
-    }
-
-    Item {
-        id: pageHost
-        // The routed content sits inside the gates.
-        parent: appUpdateGate
-        anchors.fill: parent
-        // Pages below the top stay alive (and keep their state) while covered.
-        Repeater {
-            model: AppRouter.pages
-            delegate: Loader {
-                id: pageLoader
-                required property int index
-                required property string source
-                required property string location
-                required property var params
-                required property var query
-                anchors.fill: parent
-                visible: index === AppRouter.depth - 1
-                Component.onCompleted: setSource(source, {
-                    "location": location,
-                    "params": params,
-                    "query": query
-                })
-            }
-        }
-    }
-
-    AppToast {
-        anchors.fill: parent
-    }
-
-    // Escape always leaves fullscreen, whichever screen or control has the focus.
-    FullScreenEscape {
-        window: window
-    }
-
-    Component.onCompleted: {
-        if (!StorageStatus.persistent)
-            Toasts.showInfo(Texts.t("storageNotPersistent"))
     }
 }

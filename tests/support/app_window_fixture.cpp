@@ -79,6 +79,8 @@ AppWindowFixture::AppWindowFixture(ServiceLocatorOptions options,
     m_window = qobject_cast<QQuickWindow*>(m_engine->rootObjects().constFirst());
     if (m_window) {
         configureMainWindow(m_window);
+        // The program loads the root after the first frame; tests have it at once.
+        QMetaObject::invokeMethod(m_window, "loadRoot");
     }
 }
 

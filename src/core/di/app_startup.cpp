@@ -1,5 +1,6 @@
 #include "core/di/app_startup.h"
 
+#include "core/cubit/theme_cubit.h"
 #include "core/di/service_registry.h"
 #include "core/platform/accessibility/password_field_accessible.h"
 #include "core/router/app_router.h"
@@ -7,6 +8,7 @@
 #include "core/services/current_session_service.h"
 #include "core/services/diagnostics/diagnostic_log_service.h"
 #include "core/services/session/session_expiry_watcher.h"
+#include "core/theme/color_scheme.h"
 #include "core/theme/kit_setup.h"
 #include "core/utils/app_logger.h"
 #include "core/utils/app_paths.h"
@@ -112,9 +114,20 @@ int AppStartup::run(Options options) {
             return 1;
         }
         if (auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst())) {
+            // The chosen theme's background from the first frame; the root binds it once loaded.
+            const bool dark = registry.get<ThemeCubit>()->state().dark();
+            window->setColor((dark ? AppColorScheme::dark() : AppColorScheme::light())
+                                 .color(QStringLiteral("windowBackground")));
             if (options.onWindow) {
                 options.onWindow(window);
             }
+            // The root loads once the first frame (the logo) is out; queued, because the signal
+            // comes from the render thread where there is one, and after whoever else waits for
+            // that frame.
+            QObject::connect(
+                window, &QQuickWindow::frameSwapped, window,
+                [window] { QMetaObject::invokeMethod(window, "loadRoot"); },
+                static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
             configureMainWindow(window);
         }
         exitCode = QGuiApplication::exec();

@@ -19,6 +19,22 @@ Json ApiEnvelope::unwrap(const Json& body) {
     return body;
 }
 
+Json ApiEnvelope::unwrap(Json&& body) {
+    if (!body.is_object()) {
+        return std::move(body);
+    }
+    const auto status = body.find("status");
+    if (status != body.end() && status->is_boolean() && !status->get<bool>()) {
+        throw Failure(failureMessage(body), FailureKind::badRequest, std::nullopt,
+                      ErrorHandler::fieldErrorsFromBody(body));
+    }
+    const auto data = body.find("data");
+    if (data != body.end()) {
+        return std::move(*data);
+    }
+    return std::move(body);
+}
+
 QString ApiEnvelope::failureMessage(const Json& body) {
     if (const auto fromErrors = ErrorHandler::firstFieldError(body)) {
         return *fromErrors;

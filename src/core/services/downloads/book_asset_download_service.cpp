@@ -548,8 +548,8 @@ QCoro::Task<bool> BookAssetDownloadService::isDownloaded(QString userId, QString
     return m_store.isInstalled(std::move(userId), std::move(bookId));
 }
 
-QCoro::Task<QSet<QString>> BookAssetDownloadService::downloadedAmong(QString userId,
-                                                                     QStringList bookIds) {
+QCoro::Task<QHash<QString, BookDownloadManifest>>
+BookAssetDownloadService::downloadedAmong(QString userId, QStringList bookIds) {
     return m_store.installedAmong(std::move(userId), std::move(bookIds));
 }
 
@@ -601,6 +601,11 @@ QCoro::Task<> BookAssetDownloadService::resumeInterrupted(QString userId, QList<
         }
         if (!DownloadSupport::isValidIdentifier(userId) ||
             !DownloadSupport::isValidIdentifier(item.bookId)) {
+            continue;
+        }
+        // Few books have a partial download, and asking costs nothing; the install check goes
+        // to the disk (a library holds thousands of books).
+        if (!m_store.hasPartial(userId, item.bookId)) {
             continue;
         }
         auto checking = isDownloaded(userId, item.bookId);

@@ -70,8 +70,9 @@ public:
     // Installed books. Malformed ids never reach the disk: queries answer "not installed" and
     // removeDownload throws std::invalid_argument.
     QCoro::Task<bool> isDownloaded(QString userId, QString bookId);
-    // The downloaded ones among `bookIds`, with one trip to the disk.
-    QCoro::Task<QSet<QString>> downloadedAmong(QString userId, QStringList bookIds);
+    // The downloaded ones among `bookIds`, each with its manifest, with one trip to the disk.
+    QCoro::Task<QHash<QString, BookDownloadManifest>> downloadedAmong(QString userId,
+                                                                      QStringList bookIds);
     QCoro::Task<QString> localIndexPath(QString userId, QString bookId);
     QCoro::Task<std::optional<QDateTime>> downloadedAt(QString userId, QString bookId);
     QCoro::Task<std::optional<qint64>> downloadedSize(QString userId, QString bookId);

@@ -339,11 +339,13 @@ QCoro::Task<bool> BookInstallStore::isInstalled(QString userId, QString bookId) 
     co_return co_await std::move(checking);
 }
 
-QCoro::Task<QSet<QString>> BookInstallStore::installedAmong(QString userId, QStringList bookIds) {
+QCoro::Task<QHash<QString, BookDownloadManifest>>
+BookInstallStore::installedAmong(QString userId, QStringList bookIds) {
     struct Candidate {
         QString bookId;
         QString folder;
         QStringList files;
+        BookDownloadManifest manifest;
     };
     QList<Candidate> candidates;
     if (DownloadSupport::isValidIdentifier(userId)) {
@@ -357,21 +359,22 @@ QCoro::Task<QSet<QString>> BookInstallStore::installedAmong(QString userId, QStr
             }
             QStringList files = manifest->files;
             files.prepend(manifest->indexRelativePath);
-            candidates.append({bookId, BookInstallStore::bookFolder(userId, bookId), files});
+            candidates.append(
+                {bookId, BookInstallStore::bookFolder(userId, bookId), files, *manifest});
         }
     }
     if (candidates.isEmpty()) {
         co_return {};
     }
-    auto checking = DownloadSupport::offThread<QSet<QString>>([candidates] {
-        QSet<QString> installed;
+    auto checking = DownloadSupport::offThread<QHash<QString, BookDownloadManifest>>([candidates] {
+        QHash<QString, BookDownloadManifest> installed;
         for (const Candidate& candidate : candidates) {
             const bool complete = std::all_of(
                 candidate.files.begin(), candidate.files.end(), [&candidate](const QString& file) {
                     return QFileInfo::exists(candidate.folder + QLatin1Char('/') + file);
                 });
             if (complete) {
-                installed.insert(candidate.bookId);
+                installed.insert(candidate.bookId, candidate.manifest);
             }
         }
         return installed;

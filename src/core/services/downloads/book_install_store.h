@@ -4,6 +4,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -80,8 +81,9 @@ public:
     // answer false.
     QCoro::Task<bool> isInstalled(QString userId, QString bookId);
     // The same question for many books at once, with one trip to the disk: the installed ones
-    // among `bookIds`.
-    QCoro::Task<QSet<QString>> installedAmong(QString userId, QStringList bookIds);
+    // among `bookIds`, each with its manifest.
+    QCoro::Task<QHash<QString, BookDownloadManifest>> installedAmong(QString userId,
+                                                                     QStringList bookIds);
     // The installed index page (index.html when no manifest names one); empty for malformed ids.
     [[nodiscard]] QString indexPath(const QString& userId, const QString& bookId) const;
     // Puts the unpacked folder in the book's place. The installed copy is moved aside until the

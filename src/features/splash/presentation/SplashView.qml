@@ -20,9 +20,14 @@ Item {
         height: 96
     }
 
-    // Destroyed with the screen, so closing it early navigates nowhere.
+    // 900 ms from the window's first frame, which showed the logo already: the application's
+    // root loads after that frame. Destroyed with the screen, so closing it early navigates
+    // nowhere.
     Timer {
-        interval: 900
+        interval: {
+            const shownAt = root.Window.window ? Number(root.Window.window.shownAt) : 0
+            return shownAt > 0 ? Math.max(1, 900 - (Date.now() - shownAt)) : 900
+        }
         running: true
         onTriggered: AppRouter.go(root.hadAccount ? "/home" : "/welcome")
     }

@@ -56,10 +56,12 @@ QCoro::Task<> LibraryCacheDatasource::saveBooks(QString userId, QList<BookEntity
     // The data source may not outlive the awaits below in a test; keep what is needed.
     auto storage = m_storage;
     auto clock = m_clock;
+    // Both writes are queued at once: the store keeps their order, and the second does not wait
+    // for the first one's trip to the disk.
     auto writeBooks = storage->setString(booksKey(userId), cacheText(books));
-    co_await std::move(writeBooks);
     const QString now = clock().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
     auto writeTime = storage->setString(syncedAtKey(userId), now);
+    co_await std::move(writeBooks);
     co_await std::move(writeTime);
 }
 

@@ -9,8 +9,8 @@ LibraryRemoteDatasource::LibraryRemoteDatasource(std::shared_ptr<ApiConsumer> ap
 
 QCoro::Task<QList<BookEntity>> LibraryRemoteDatasource::getMyBooks() {
     auto request = m_api->get(QString::fromLatin1(myBooksPath));
-    const Json answer = co_await std::move(request);
-    co_return BookModel::listFromJson(ApiEnvelope::unwrap(answer));
+    Json answer = co_await std::move(request);
+    co_return BookModel::listFromJson(ApiEnvelope::unwrap(std::move(answer)));
 }
 
 QCoro::Task<std::optional<BookEntity>> LibraryRemoteDatasource::redeemCode(QString code) {

@@ -144,15 +144,24 @@ QCoro::Task<ApiResult<QList<BookEntity>>> LibraryRepositoryImpl::_loadBooks(QStr
             co_return dropped();
         }
         m_store->mergeLibraryBooks(serverBooks);
-        auto reconciling = _reconcileBookVersions(serverBooks, userId);
-        co_await std::move(reconciling);
+        auto checking = _installedBooks(userId);
+        const InstalledBooks installed = co_await std::move(checking);
         if (!self || !isCurrentUser(userId)) {
             co_return dropped();
         }
-        auto applying = _applyLocalDownloadState(userId);
-        co_await std::move(applying);
+        auto reconciling = _reconcileBookVersions(serverBooks, installed.installed, userId);
+        const bool upgraded = co_await std::move(reconciling);
         if (!self || !isCurrentUser(userId)) {
             co_return dropped();
+        }
+        if (upgraded) {
+            auto applying = _applyLocalDownloadState(userId);
+            co_await std::move(applying);
+            if (!self || !isCurrentUser(userId)) {
+                co_return dropped();
+            }
+        } else {
+            _applyInstalled(userId, installed);
         }
         const QList<BookEntity> books = m_store->books();
         auto saving = m_cache->saveBooks(userId, books);
@@ -189,97 +198,77 @@ LibraryRepositoryImpl::_fallbackToCacheOrFail(Failure failure, QString userId) {
     co_return ApiResult<QList<BookEntity>>::success(m_store->books());
 }
 
-QCoro::Task<> LibraryRepositoryImpl::_reconcileBookVersions(QList<BookEntity> serverBooks,
-                                                            QString userId) {
-    QPointer<LibraryRepositoryImpl> self(this);
-    auto downloads = m_downloads;
-    auto versions = m_versions;
-    QStringList versioned;
-    for (const BookEntity& book : serverBooks) {
-        if (!book.contentVersion.value_or(QString()).trimmed().isEmpty()) {
-            versioned.append(book.id);
-        }
+QCoro::Task<LibraryRepositoryImpl::InstalledBooks>
+LibraryRepositoryImpl::_installedBooks(QString userId) {
+    InstalledBooks result;
+    QStringList ids;
+    const QList<BookEntity> books = m_store->books();
+    ids.reserve(books.size());
+    result.asked.reserve(books.size());
+    for (const BookEntity& book : books) {
+        ids.append(book.id);
+        result.asked.insert(book.id);
     }
-    auto checking = downloads->downloadedAmong(userId, versioned);
-    const QSet<QString> installedIds = co_await std::move(checking);
+    auto downloads = m_downloads;
+    auto checking = downloads->downloadedAmong(userId, ids);
+    result.installed = co_await std::move(checking);
+    co_return result;
+}
+
+QCoro::Task<bool> LibraryRepositoryImpl::_reconcileBookVersions(
+    QList<BookEntity> serverBooks, QHash<QString, BookDownloadManifest> installed, QString userId) {
+    QPointer<LibraryRepositoryImpl> self(this);
+    auto versions = m_versions;
+    bool upgraded = false;
     for (const BookEntity& book : serverBooks) {
         if (!self || !isCurrentUser(userId)) {
-            co_return;
+            co_return upgraded;
         }
         const QString version = book.contentVersion.value_or(QString());
-        if (version.trimmed().isEmpty() || !installedIds.contains(book.id)) {
+        const auto found = installed.constFind(book.id);
+        if (version.trimmed().isEmpty() || found == installed.constEnd() ||
+            found->bookVersion == version || !versions) {
             continue;
         }
-        auto reading = downloads->downloadedBookVersion(userId, book.id);
-        const std::optional<QString> installed = co_await std::move(reading);
-        if (installed && *installed == version) {
-            continue;
-        }
-        if (!versions || !self || !isCurrentUser(userId)) {
-            continue;
-        }
+        upgraded = true;
         auto upgrading = versions->upgrade(book, version, userId);
         co_await std::move(upgrading);
     }
+    co_return upgraded;
 }
 
 QCoro::Task<> LibraryRepositoryImpl::_applyLocalDownloadState(QString userId) {
     QPointer<LibraryRepositoryImpl> self(this);
-    auto downloads = m_downloads;
-    const QList<BookEntity> snapshot = m_store->books();
-    struct LocalState {
-        BookDownloadStatus status;
-        qint64 totalBytes;
-    };
-    QHash<QString, LocalState> computed;
-    // One trip to the disk for the whole list: a library holds thousands of books.
-    QStringList ids;
-    ids.reserve(snapshot.size());
-    for (const BookEntity& book : snapshot) {
-        ids.append(book.id);
-    }
-    auto checking = downloads->downloadedAmong(userId, ids);
-    const QSet<QString> installedIds = co_await std::move(checking);
-    for (const BookEntity& book : snapshot) {
-        // Only a job that really runs keeps a book's running state: "downloading" without one
-        // is a download that was cut off (program closed, sign-out) and would never move again.
-        // An installed book shows as installed even while its new version downloads.
-        const bool running = downloads->isDownloading(userId, book.id);
-        const bool installed = installedIds.contains(book.id);
-        if (running && !installed) {
-            continue;
-        }
-        qint64 totalBytes = book.totalBytes;
-        if (installed) {
-            auto sizing = downloads->downloadedSize(userId, book.id);
-            const std::optional<qint64> size = co_await std::move(sizing);
-            if (size) {
-                totalBytes = *size;
-            }
-        }
-        computed.insert(book.id, {installed ? BookDownloadStatus::downloaded
-                                            : BookDownloadStatus::notDownloaded,
-                                  totalBytes});
-    }
+    auto checking = _installedBooks(userId);
+    const InstalledBooks installed = co_await std::move(checking);
     if (!self || !isCurrentUser(userId)) {
         co_return;
     }
-    // The store may have changed while the disk was asked; only the two fields computed here
-    // are taken over, so in-place updates made meanwhile survive, and a download started
-    // meanwhile keeps its running state.
+    _applyInstalled(userId, installed);
+}
+
+void LibraryRepositoryImpl::_applyInstalled(const QString& userId, const InstalledBooks& books) {
+    // Only a job that really runs keeps a book's running state: "downloading" without one is a
+    // download that was cut off (program closed, sign-out) and would never move again. An
+    // installed book shows as installed even while its new version downloads. Only the two
+    // fields computed here are taken over, and only for the books the disk was asked about, so
+    // updates made meanwhile survive.
+    const QHash<QString, BookDownloadManifest>& installed = books.installed;
     QList<BookEntity> updated = m_store->books();
     for (BookEntity& book : updated) {
-        const auto found = computed.constFind(book.id);
-        if (found == computed.constEnd()) {
+        if (!books.asked.contains(book.id)) {
             continue;
         }
-        if (found->status == BookDownloadStatus::notDownloaded &&
-            downloads->isDownloading(userId, book.id)) {
-            continue; // started meanwhile
+        const auto found = installed.constFind(book.id);
+        const bool isInstalled = found != installed.constEnd();
+        if (!isInstalled && m_downloads->isDownloading(userId, book.id)) {
+            continue;
         }
         BookEntity::Changes changes;
-        changes.downloadStatus = found->status;
-        changes.totalBytes = found->totalBytes;
+        changes.downloadStatus =
+            isInstalled ? BookDownloadStatus::downloaded : BookDownloadStatus::notDownloaded;
+        changes.totalBytes =
+            isInstalled ? found->totalBytes.value_or(book.totalBytes) : book.totalBytes;
         book = book.copyWith(changes);
     }
     m_store->replaceLibraryBooks(updated);

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "core/services/downloads/book_install_store.h"
 #include "features/library/domain/repositories/library_repository.h"
 
+#include <QHash>
 #include <QObject>
+#include <QSet>
 
 #include <memory>
 
@@ -54,8 +57,21 @@ private:
     QCoro::Task<ApiResult<QList<BookEntity>>> _loadBooks(QString userId);
     QCoro::Task<ApiResult<QList<BookEntity>>> _fallbackToCacheOrFail(Failure failure,
                                                                      QString userId);
-    QCoro::Task<> _reconcileBookVersions(QList<BookEntity> serverBooks, QString userId);
+    // The books of the shared list when the disk was asked, and the installed ones among them
+    // with their manifests.
+    struct InstalledBooks {
+        QSet<QString> asked;
+        QHash<QString, BookDownloadManifest> installed;
+    };
+    // One trip to the disk for the whole list: a library holds thousands of books.
+    QCoro::Task<InstalledBooks> _installedBooks(QString userId);
+    // Answers whether an upgrade was started (the install state may then have moved).
+    QCoro::Task<bool> _reconcileBookVersions(QList<BookEntity> serverBooks,
+                                             QHash<QString, BookDownloadManifest> installed,
+                                             QString userId);
     QCoro::Task<> _applyLocalDownloadState(QString userId);
+    // What _installedBooks answered, with no await since.
+    void _applyInstalled(const QString& userId, const InstalledBooks& books);
     void _resumeInterruptedDownloads(const QString& userId);
     [[nodiscard]] bool isCurrentUser(const QString& userId) const;
     void applyDownloadUpdate(const BookDownloadUpdate& update);
