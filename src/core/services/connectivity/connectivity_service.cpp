@@ -172,8 +172,8 @@ ConnectivityService::ConnectivityService(std::shared_ptr<NetworkStatusSource> so
                                          std::shared_ptr<TimerFactory> timers,
                                          std::chrono::milliseconds recheckInterval)
     : ConnectivityService(
-          std::move(source), [probe = std::move(probe)]() { return probe->isReachable(); }, std::move(timers),
-          recheckInterval) {}
+          std::move(source), [probe = std::move(probe)]() { return probe->isReachable(); },
+          std::move(timers), recheckInterval) {}
 
 ConnectivityService::ConnectivityService(std::shared_ptr<NetworkStatusSource> source,
                                          ReachabilityCheck check,
