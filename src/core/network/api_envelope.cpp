@@ -3,36 +3,35 @@
 #include "core/network/error_handler.h"
 #include "core/network/failure.h"
 
+namespace {
+
+// An in-band failure: "status": false.
+void throwOnFailedStatus(const Json& body) {
+    const auto status = body.find("status");
+    if (status != body.end() && status->is_boolean() && !status->get<bool>()) {
+        throw Failure(ApiEnvelope::failureMessage(body), FailureKind::badRequest, std::nullopt,
+                      ErrorHandler::fieldErrorsFromBody(body));
+    }
+}
+
+} // namespace
+
 Json ApiEnvelope::unwrap(const Json& body) {
     if (!body.is_object()) {
         return body;
     }
-    const auto status = body.find("status");
-    if (status != body.end() && status->is_boolean() && !status->get<bool>()) {
-        throw Failure(failureMessage(body), FailureKind::badRequest, std::nullopt,
-                      ErrorHandler::fieldErrorsFromBody(body));
-    }
+    throwOnFailedStatus(body);
     const auto data = body.find("data");
-    if (data != body.end()) {
-        return *data;
-    }
-    return body;
+    return data != body.end() ? *data : body;
 }
 
 Json ApiEnvelope::unwrap(Json&& body) {
     if (!body.is_object()) {
         return std::move(body);
     }
-    const auto status = body.find("status");
-    if (status != body.end() && status->is_boolean() && !status->get<bool>()) {
-        throw Failure(failureMessage(body), FailureKind::badRequest, std::nullopt,
-                      ErrorHandler::fieldErrorsFromBody(body));
-    }
+    throwOnFailedStatus(body);
     const auto data = body.find("data");
-    if (data != body.end()) {
-        return std::move(*data);
-    }
-    return std::move(body);
+    return data != body.end() ? std::move(*data) : std::move(body);
 }
 
 QString ApiEnvelope::failureMessage(const Json& body) {
