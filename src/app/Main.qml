@@ -3,7 +3,8 @@ import QtQuick
 // The window and the splash's logo, drawn in the first frame. The application root (AppRoot)
 // loads right after it, while the splash is on view: only QtQuick is imported here, so the window
 // appears about as soon as a bare one would. The start-up code gives the window the chosen
-// theme's background until the root binds it, and calls loadRoot() after the first frame.
+// theme's background until the root binds it, sets shownAt at the first frame and calls loadRoot()
+// once the session is restored.
 Window {
     id: window
 
@@ -46,7 +47,8 @@ Window {
     function loadRoot() {
         if (root.source.toString() !== "")
             return
-        window.shownAt = Date.now()
+        if (window.shownAt === 0)
+            window.shownAt = Date.now()
         root.setSource("AppRoot.qml", { "hostWindow": window })
     }
 

@@ -13,13 +13,16 @@
 #include "core/utils/app_logger.h"
 #include "core/utils/app_paths.h"
 #include "core/utils/diagnostic_log_hooks.h"
+#include "core/utils/fire_and_forget.h"
 #include "core/utils/web_engine_environment.h"
 #include "core/utils/window_setup.h"
 #include "features/auth/data/services/offline_session_reauthenticator.h"
 #include "features/auth/domain/usecases/restore_session_usecase.h"
 
 #include <QCoro/QCoroTask>
+#include <QDateTime>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQmlError>
 #include <QQuickWindow>
@@ -62,13 +65,28 @@ QCoro::Task<> restoreSession() {
     registry.get<OfflineSessionReauthenticator>()->start();
 }
 
+// What the first frame needs: the log, and the services (the chosen theme's colour).
 QCoro::Task<> startUp(ServiceLocatorOptions services) {
     auto logStarted = startDiagnosticLog();
     co_await std::move(logStarted);
     auto filled = setupServiceLocator(std::move(services));
     co_await std::move(filled);
+}
+
+// What the root needs and the first frame does not, done while the logo is on view: the session
+// (the secret store is read over D-Bus), the router that starts from it, the fonts. The splash
+// counts its time from the first frame, so this time is not added to it.
+QCoro::Task<> prepareRoot(QPointer<QQuickWindow> window) {
+    window->setProperty("shownAt", static_cast<double>(QDateTime::currentMSecsSinceEpoch()));
     auto restored = restoreSession();
     co_await std::move(restored);
+    auto& registry = ServiceRegistry::instance();
+    registry.registerSingleton<AppRouter>(
+        std::make_shared<AppRouter>(registry.get<CurrentSessionService>().get()));
+    KitSetup::loadFonts();
+    if (window) {
+        QMetaObject::invokeMethod(window, "loadRoot");
+    }
 }
 
 } // namespace
@@ -88,13 +106,9 @@ int AppStartup::run(Options options) {
     QGuiApplication::setApplicationVersion(AppInfoService().installedVersionNow());
 
     QCoro::waitFor(startUp(std::move(options.services)));
-    KitSetup::loadFonts();
     // Before any window: screen readers read password fields through it from the first one.
     PasswordFieldAccessible::install();
-
     auto& registry = ServiceRegistry::instance();
-    auto router = std::make_shared<AppRouter>(registry.get<CurrentSessionService>().get());
-    registry.registerSingleton<AppRouter>(router);
 
     int exitCode = 0;
     {
@@ -121,12 +135,17 @@ int AppStartup::run(Options options) {
             if (options.onWindow) {
                 options.onWindow(window);
             }
-            // The root loads once the first frame (the logo) is out; queued, because the signal
-            // comes from the render thread where there is one, and after whoever else waits for
-            // that frame.
+            // The root is prepared and loads once the first frame (the logo) is out; queued,
+            // because the signal comes from the render thread where there is one, and after
+            // whoever else waits for that frame.
             QObject::connect(
                 window, &QQuickWindow::frameSwapped, window,
-                [window] { QMetaObject::invokeMethod(window, "loadRoot"); },
+                [window] {
+                    fireAndForget(prepareRoot(window), QStringLiteral("APP/startup"),
+                                  QStringLiteral("preparing the application root"));
+                },
+                // Qt documents these two flags as combinable.
+                // NOLINTNEXTLINE(clang-analyzer-optin.core.EnumCastOutOfRange)
                 static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
             configureMainWindow(window);
         }

@@ -79,13 +79,18 @@ private:
     std::shared_ptr<LibraryBookStore> m_store;
 };
 
+// A free coroutine rather than a capturing coroutine lambda: the task owns its argument.
+QCoro::Task<> pauseDownloads(std::shared_ptr<BookAssetDownloadService> downloads) {
+    downloads->pauseAll();
+    co_return;
+}
+
 // What sign-out and expiry ask of the download service and of the library's book store (which
 // joins here with the library).
 SessionCleanupHooks sessionCleanupHooks(ServiceRegistry& registry) {
     SessionCleanupHooks hooks;
-    hooks.pauseAllDownloads = [&registry]() -> QCoro::Task<> {
-        registry.get<BookAssetDownloadService>()->pauseAll();
-        co_return;
+    hooks.pauseAllDownloads = [&registry] {
+        return pauseDownloads(registry.get<BookAssetDownloadService>());
     };
     hooks.clearLibraryBooks = [&registry] { registry.get<LibraryBookStore>()->clear(); };
     return hooks;

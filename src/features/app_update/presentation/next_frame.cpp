@@ -11,6 +11,8 @@ void NextFrame::after(QQuickItem* item, QJSValue callback) {
     // Queued, and in the item's context: a gate destroyed before the frame runs nothing.
     connect(
         window, &QQuickWindow::frameSwapped, item, [callback]() mutable { callback.call(); },
+        // Qt documents these two flags as combinable.
+        // NOLINTNEXTLINE(clang-analyzer-optin.core.EnumCastOutOfRange)
         static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
     window->update();
 }

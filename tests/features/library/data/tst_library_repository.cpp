@@ -35,6 +35,34 @@ void captureDownloadLog(QtMsgType type, const QMessageLogContext& context, const
     }
 }
 
+// Counts the writes of each key on their way to the store.
+class CountingStorage : public LocalStorageService {
+public:
+    std::optional<QString> getString(const QString& key) const override {
+        return m_inner.getString(key);
+    }
+    QCoro::Task<bool> setString(QString key, QString value) override {
+        ++writes[key];
+        return m_inner.setString(std::move(key), std::move(value));
+    }
+    QCoro::Task<bool> remove(QString key) override { return m_inner.remove(std::move(key)); }
+    QSet<QString> keys() const override { return m_inner.keys(); }
+
+    QHash<QString, int> writes;
+
+private:
+    InMemoryLocalStorageService m_inner;
+};
+
+BookEntity testBook(const QString& id) {
+    BookEntity book;
+    book.id = id;
+    book.title = QStringLiteral("Book ") + id;
+    book.author = QStringLiteral("Author");
+    book.coverColor = 0xff336699;
+    return book;
+}
+
 QStringList idsOf(const QList<BookEntity>& books) {
     QStringList ids;
     for (const BookEntity& book : books) {
@@ -455,6 +483,36 @@ private Q_SLOTS:
         m_store->clear();
         QCOMPARE(m_repository->peekCachedBooks().at(2).downloadStatus,
                  BookDownloadStatus::notDownloaded);
+    }
+
+    // Most loads bring back the list already cached: it is not written to the disk again, but a
+    // list the store no longer holds (signed out) or a changed one is.
+    void anUnchangedListIsNotWrittenAgain() {
+        auto storage = std::make_shared<CountingStorage>();
+        auto cache = std::make_shared<LibraryCacheDatasource>(storage);
+        const QString key = LibraryCacheDatasource::booksKey(mona);
+        QList<BookEntity> books = {testBook(QStringLiteral("1")), testBook(QStringLiteral("2"))};
+
+        runTask(cache->saveBooks(mona, books));
+        runTask(cache->saveBooks(mona, books));
+        QCOMPARE(storage->writes.value(key), 1);
+        QCOMPARE(storage->writes.value(LibraryCacheDatasource::syncedAtKey(mona)), 2);
+
+        // The program started again: the same list, read back, is compared by its text.
+        auto restarted = std::make_shared<LibraryCacheDatasource>(storage);
+        runTask(restarted->saveBooks(mona, restarted->loadBooks(mona)));
+        QCOMPARE(storage->writes.value(key), 1);
+
+        runTask(storage->remove(key));
+        runTask(cache->saveBooks(mona, books));
+        QCOMPARE(storage->writes.value(key), 2);
+
+        BookEntity::Changes changes;
+        changes.downloadStatus = BookDownloadStatus::downloaded;
+        books[1] = books[1].copyWith(changes);
+        runTask(cache->updateBooks(mona, books));
+        QCOMPARE(storage->writes.value(key), 3);
+        QCOMPARE(cache->loadBooks(mona), books);
     }
 
     void damagedCacheIsIgnoredWhole_data() {

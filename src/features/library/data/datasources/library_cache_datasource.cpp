@@ -4,6 +4,14 @@
 #include "core/utils/json.h"
 #include "features/library/data/models/book_model.h"
 
+namespace {
+
+QCoro::Task<bool> nothingToWrite() {
+    co_return true;
+}
+
+} // namespace
+
 LibraryCacheDatasource::LibraryCacheDatasource(std::shared_ptr<LocalStorageService> storage,
                                                std::function<QDateTime()> clock)
     : m_storage(std::move(storage))
@@ -52,23 +60,41 @@ QString LibraryCacheDatasource::cacheText(const QList<BookEntity>& books) {
     return JsonText::toQString(array.dump());
 }
 
+QString LibraryCacheDatasource::textFor(const QString& key, const QList<BookEntity>& books) {
+    if (m_written.key == key && m_written.books == books) {
+        return m_written.text;
+    }
+    QString text = cacheText(books);
+    m_written = {key, books, text};
+    return text;
+}
+
+QCoro::Task<bool> LibraryCacheDatasource::writeBooks(const QString& userId,
+                                                     const QList<BookEntity>& books) {
+    const QString key = booksKey(userId);
+    QString text = textFor(key, books);
+    if (const auto stored = m_storage->getString(key); stored && *stored == text) {
+        return nothingToWrite();
+    }
+    return m_storage->setString(key, std::move(text));
+}
+
 QCoro::Task<> LibraryCacheDatasource::saveBooks(QString userId, QList<BookEntity> books) {
     // The data source may not outlive the awaits below in a test; keep what is needed.
     auto storage = m_storage;
     auto clock = m_clock;
     // Both writes are queued at once: the store keeps their order, and the second does not wait
     // for the first one's trip to the disk.
-    auto writeBooks = storage->setString(booksKey(userId), cacheText(books));
+    auto writingBooks = writeBooks(userId, books);
     const QString now = clock().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
-    auto writeTime = storage->setString(syncedAtKey(userId), now);
-    co_await std::move(writeBooks);
-    co_await std::move(writeTime);
+    auto writingTime = storage->setString(syncedAtKey(userId), now);
+    co_await std::move(writingBooks);
+    co_await std::move(writingTime);
 }
 
 QCoro::Task<> LibraryCacheDatasource::updateBooks(QString userId, QList<BookEntity> books) {
-    auto storage = m_storage;
-    auto writeBooks = storage->setString(booksKey(userId), cacheText(books));
-    co_await std::move(writeBooks);
+    auto writing = writeBooks(userId, books);
+    co_await std::move(writing);
 }
 
 std::optional<QDateTime> LibraryCacheDatasource::lastSyncedAt(const QString& userId) const {

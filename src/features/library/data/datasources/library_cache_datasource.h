@@ -34,7 +34,21 @@ public:
 
 private:
     [[nodiscard]] static QString cacheText(const QList<BookEntity>& books);
+    // The text for books, reusing the last one written when the list is the same.
+    [[nodiscard]] QString textFor(const QString& key, const QList<BookEntity>& books);
+    // Queues the list's write unless the store already holds that very text (most loads bring
+    // back the list already cached: it is neither written nor synced to the disk again).
+    [[nodiscard]] QCoro::Task<bool> writeBooks(const QString& userId,
+                                               const QList<BookEntity>& books);
+
+    struct Written {
+        QString key;
+        QList<BookEntity> books;
+        QString text;
+    };
 
     std::shared_ptr<LocalStorageService> m_storage;
     std::function<QDateTime()> m_clock;
+    // The last list written: shares its data with the store's copy while that is unchanged.
+    Written m_written;
 };

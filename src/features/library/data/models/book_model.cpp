@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <QUrl>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <initializer_list>
@@ -134,9 +135,13 @@ std::optional<QString> urlOrNull(const Json* value) {
         QStringLiteral("^\\s*\\[[^\\]]*\\]\\(\\s*(.*?)\\s*\\)\\s*$"),
         QRegularExpression::DotMatchesEverythingOption);
     QString s = *text;
-    const auto match = markdownLink.match(s);
-    if (match.hasMatch()) {
-        s = match.captured(1);
+    // Only a text starting with "[" can be a link; most are plain addresses.
+    const auto first = std::find_if_not(s.cbegin(), s.cend(), [](QChar c) { return c.isSpace(); });
+    if (first != s.cend() && *first == QLatin1Char('[')) {
+        const auto match = markdownLink.match(s);
+        if (match.hasMatch()) {
+            s = match.captured(1);
+        }
     }
     s.remove(QLatin1Char('\r')).remove(QLatin1Char('\n')).remove(QLatin1Char('\t'));
     s.replace(QStringLiteral("\\_"), QStringLiteral("_"));
@@ -197,7 +202,8 @@ quint32 coverColorOf(const Json* value, const QString& id) {
 }
 
 // The record itself, or a merged copy when it nests its fields under "book" or "attributes".
-const Json& unwrap(const Json& map, Json& merged) {
+// A pointer, not a reference: the answer may be the argument itself.
+const Json* unwrap(const Json& map, Json& merged) {
     const Json* candidate = nullptr;
     auto book = map.find("book");
     if (book != map.end() && !book->is_null()) {
@@ -209,13 +215,13 @@ const Json& unwrap(const Json& map, Json& merged) {
         }
     }
     if (candidate == nullptr || !candidate->is_object()) {
-        return map;
+        return &map;
     }
     merged = map;
     for (auto it = candidate->begin(); it != candidate->end(); ++it) {
         merged[it.key()] = it.value();
     }
-    return merged;
+    return &merged;
 }
 
 const Json* extractList(const Json& value) {
@@ -300,7 +306,7 @@ BookEntity BookModel::fromJson(const Json& input) {
         return empty;
     }
     Json merged;
-    const Json& map = unwrap(input, merged);
+    const Json& map = *unwrap(input, merged);
     BookEntity book;
     book.id = stringOf(firstPresent(map, {"id", "book_id", "uuid", "slug", "code"}));
 
