@@ -82,7 +82,7 @@ QString describeCurrentException() {
             service->write(QStringLiteral("Uncaught error: ") + describeCurrentException(),
                            QStringLiteral("ERROR"));
         }
-    } catch (...) {
+    } catch (...) { // NOLINT(bugprone-empty-catch): the program is ending; nothing may stop it.
     }
     // The default handling (message and abort) still takes place.
     if (const std::terminate_handler previous = state().previousTerminateHandler) {
@@ -104,8 +104,8 @@ QString diagnosticSessionStartLine(const QString& installedVersion) {
         .arg(QThread::idealThreadCount());
 }
 
-void installDiagnosticLogHooks(std::shared_ptr<DiagnosticLogService> service,
-                               QString installedVersion) {
+void installDiagnosticLogHooks(const std::shared_ptr<DiagnosticLogService>& service,
+                               const QString& installedVersion) {
     if (!service) {
         return;
     }

@@ -11,8 +11,8 @@ class DiagnosticLogService;
 // as Qt warnings) to the log after the previous handler has printed it, makes the log the sink
 // of AppLogger, and logs an uncaught exception before the previous terminate handler runs.
 // Called once at start-up, after DiagnosticLogService::open().
-void installDiagnosticLogHooks(std::shared_ptr<DiagnosticLogService> service,
-                               QString installedVersion);
+void installDiagnosticLogHooks(const std::shared_ptr<DiagnosticLogService>& service,
+                               const QString& installedVersion);
 
 // One error reported by the UI engine (a QML error with its file and line): written to standard
 // error, as the engine would, and to the log at ERROR as "UI error: " + description. The engine's

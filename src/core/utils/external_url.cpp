@@ -8,7 +8,7 @@ std::optional<QUrl> ExternalUrl::parseWeb(const QString& text) {
     if (trimmed.isEmpty()) {
         return std::nullopt;
     }
-    const QUrl url(trimmed, QUrl::StrictMode);
+    QUrl url(trimmed, QUrl::StrictMode);
     if (!url.isValid() || url.isRelative()) {
         return std::nullopt;
     }

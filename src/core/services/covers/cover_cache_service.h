@@ -14,7 +14,7 @@ class HttpClient;
 class CoverCacheService {
 public:
     // Larger answers are not covers; reading stops there.
-    static constexpr qsizetype maxBytes = 5 * 1024 * 1024;
+    static constexpr qsizetype maxBytes = qsizetype{5} * 1024 * 1024;
 
     explicit CoverCacheService(std::shared_ptr<HttpClient> rawHttp);
 

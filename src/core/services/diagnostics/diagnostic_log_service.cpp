@@ -81,8 +81,7 @@ void DiagnosticLogService::write(const QString& message, const QString& level) {
                 }
             }
         }
-    } catch (...) {
-        // The log must never disturb the program.
+    } catch (...) { // NOLINT(bugprone-empty-catch): the log must never disturb the program.
     }
     insideWrite = false;
 }

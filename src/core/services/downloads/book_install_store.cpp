@@ -349,6 +349,7 @@ BookInstallStore::installedAmong(QString userId, QStringList bookIds) {
     };
     QList<Candidate> candidates;
     if (DownloadSupport::isValidIdentifier(userId)) {
+        const QString base = booksFolder(userId) + QLatin1Char('/');
         for (const QString& bookId : bookIds) {
             if (!DownloadSupport::isValidIdentifier(bookId)) {
                 continue;
@@ -359,8 +360,7 @@ BookInstallStore::installedAmong(QString userId, QStringList bookIds) {
             }
             QStringList files = manifest->files;
             files.prepend(manifest->indexRelativePath);
-            candidates.append(
-                {bookId, BookInstallStore::bookFolder(userId, bookId), files, *manifest});
+            candidates.append({bookId, base + bookId, files, *manifest});
         }
     }
     if (candidates.isEmpty()) {

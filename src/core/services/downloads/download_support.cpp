@@ -9,17 +9,20 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
-#include <QRegularExpression>
+#include <algorithm>
 
 #include <coroutine>
 
 namespace DownloadSupport {
 
 bool isValidIdentifier(const QString& id) {
-    // Anchored on the whole text: "$" alone would also accept a trailing newline.
-    static const QRegularExpression pattern(
-        QRegularExpression::anchoredPattern(QStringLiteral("[a-zA-Z0-9_-]+")));
-    return pattern.match(id).hasMatch();
+    // ASCII letters, digits, "_" and "-" only, checked on every character (a library load asks
+    // this of every book).
+    return !id.isEmpty() && std::all_of(id.cbegin(), id.cend(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') ||
+               u == u'_' || u == u'-';
+    });
 }
 
 namespace {
@@ -117,7 +120,7 @@ qint64 bytesOnDisk(const QString& path) {
 }
 
 std::optional<QString> headerValue(const HttpResponseHead& head, const QByteArray& name) {
-    const QString text = head.headers.text(name);
+    QString text = head.headers.text(name);
     if (text.isNull()) {
         return std::nullopt;
     }

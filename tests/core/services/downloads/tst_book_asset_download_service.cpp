@@ -672,8 +672,9 @@ void TestBookAssetDownloadService::badIdentifiersAreRefused() {
     QFile marker(books + "/keep.txt");
     QVERIFY(marker.open(QIODevice::WriteOnly));
     marker.close();
-    for (const QString& id : {QStringLiteral(".."), QStringLiteral("."), QStringLiteral("a/b"),
-                              QStringLiteral("1\n"), QString()}) {
+    for (const QString& id :
+         {QStringLiteral(".."), QStringLiteral("."), QStringLiteral("a/b"), QStringLiteral("1\n"),
+          QString(), QStringLiteral("b\u00e9"), QStringLiteral("a b")}) {
         QVERIFY_THROWS_EXCEPTION(std::invalid_argument, runTask(service->removeDownload("u1", id)));
         QVERIFY_THROWS_EXCEPTION(std::invalid_argument, runTask(service->removeDownload(id, "1")));
         QVERIFY(!runTask(service->isDownloaded("u1", id)));

@@ -60,7 +60,7 @@ QCoro::Task<bool> AuthLocalDatasource::saveSession(bool rememberMe, QString toke
     try {
         auto removeToken = m_secretStore->deleteToken();
         co_await std::move(removeToken);
-    } catch (...) {
+    } catch (...) { // NOLINT(bugprone-empty-catch): the rest of the session goes all the same.
     }
     auto removeAccount = m_localStore->remove(accountKey);
     co_await std::move(removeAccount);

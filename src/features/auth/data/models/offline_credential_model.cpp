@@ -3,7 +3,7 @@
 #include "core/utils/session_lifetime.h"
 
 QString OfflineCredentialModel::loginIdentifier() const {
-    const QString email = user.email.trimmed();
+    QString email = user.email.trimmed();
     if (!email.isEmpty()) {
         return email;
     }

@@ -35,11 +35,20 @@ const Json* firstPresent(const Json& map, std::initializer_list<const char*> key
     return nullptr;
 }
 
+// A text value without the copy JsonText::textForm makes (every book has a dozen of them).
+QString textOf(const Json& value) {
+    if (value.is_string()) {
+        const auto& text = value.get_ref<const std::string&>();
+        return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    }
+    return JsonText::textForm(value);
+}
+
 QString stringOf(const Json* value, const QString& fallback = {}) {
     if (!isPresent(value)) {
         return fallback;
     }
-    const QString text = JsonText::textForm(*value).trimmed();
+    const QString text = textOf(*value).trimmed();
     return text.isEmpty() ? fallback : text;
 }
 
@@ -58,7 +67,7 @@ int intOf(const Json* value) {
     if (value->is_number()) {
         return static_cast<int>(std::llround(value->get<double>()));
     }
-    const QString text = JsonText::textForm(*value).trimmed();
+    const QString text = textOf(*value).trimmed();
     bool ok = false;
     const qlonglong whole = text.toLongLong(&ok);
     if (ok) {
@@ -78,7 +87,7 @@ double progressOf(const Json* value) {
             result = value->get<double>();
         } else {
             bool ok = false;
-            result = JsonText::textForm(*value).trimmed().toDouble(&ok);
+            result = textOf(*value).trimmed().toDouble(&ok);
             if (!ok || !std::isfinite(result)) {
                 result = 0.0;
             }
@@ -100,7 +109,7 @@ bool isActiveOf(const Json* value) {
     if (value->is_number()) {
         return value->get<double>() != 0.0;
     }
-    const QString text = JsonText::textForm(*value).trimmed().toLower();
+    const QString text = textOf(*value).trimmed().toLower();
     return text != QLatin1String("0") && text != QLatin1String("false");
 }
 
@@ -111,8 +120,7 @@ QStringList tagsOf(const Json* value) {
     }
     if (value->is_array()) {
         for (const auto& element : *value) {
-            const QString text =
-                element.is_null() ? QString() : JsonText::textForm(element).trimmed();
+            const QString text = element.is_null() ? QString() : textOf(element).trimmed();
             if (!text.isEmpty()) {
                 tags.append(text);
             }
@@ -184,7 +192,7 @@ quint32 coverColorOf(const Json* value, const QString& id) {
     if (isPresent(value) && value->is_number_integer()) {
         return static_cast<quint32>(value->get<qint64>());
     }
-    QString text = isPresent(value) ? JsonText::textForm(*value) : QString();
+    QString text = isPresent(value) ? textOf(*value) : QString();
     const auto hash = text.indexOf(QLatin1Char('#'));
     if (hash >= 0) {
         text.remove(hash, 1);
