@@ -210,10 +210,13 @@ inline int runApp(int argc, char** argv, long long started, bool quitWhenUseful)
     BenchProtocol::report("started", started);
     AppStartup::Options options;
     options.services = offlineServices();
-    options.onWindow = [quitWhenUseful](QQuickWindow* window) {
+    options.onWindow = [](QQuickWindow* window) {
         QObject::connect(
             window, &QQuickWindow::frameSwapped, window,
             [] { BenchProtocol::report("first-frame"); }, Qt::SingleShotConnection);
+    };
+    // The router exists from here (the session is restored after the first frame).
+    options.onRootLoading = [quitWhenUseful](QQuickWindow* window) {
         auto router = ServiceRegistry::instance().get<AppRouter>();
         QObject::connect(
             router.get(), &AppRouter::locationChanged, window,

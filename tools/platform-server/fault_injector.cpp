@@ -80,9 +80,13 @@ std::optional<Fault> FaultInjector::take(const QByteArray& method, const QString
         if (!methodMatches || !pathMatches) {
             continue;
         }
-        const Fault fault = entry.fault;
-        if (entry.fault.times > 0 && --entry.fault.times == 0) {
-            m_entries.removeAt(i);
+        Fault fault = entry.fault;
+        // A fault with a count is used up after that many requests.
+        if (entry.fault.times > 0) {
+            entry.fault.times -= 1;
+            if (entry.fault.times == 0) {
+                m_entries.removeAt(i);
+            }
         }
         return fault;
     }

@@ -46,9 +46,9 @@ private:
     void applyLimit();
     void drainThenClose();
 
-    static constexpr qint64 chunkBytes = 64 * 1024;
-    static constexpr qint64 socketHighWater = 256 * 1024;
-    static constexpr qint64 drainLimit = 64 * 1024 * 1024;
+    static constexpr qint64 chunkBytes = qint64{64} * 1024;
+    static constexpr qint64 socketHighWater = qint64{256} * 1024;
+    static constexpr qint64 drainLimit = qint64{64} * 1024 * 1024;
 
     QTcpSocket* m_socket;
     Dispatcher m_dispatcher;

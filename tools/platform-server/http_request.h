@@ -25,8 +25,8 @@ class HttpRequestParser {
 public:
     enum class Result { incomplete, complete, error };
 
-    static constexpr qsizetype maxHeaderBytes = 64 * 1024;
-    static constexpr qsizetype maxBodyBytes = 1024 * 1024;
+    static constexpr qsizetype maxHeaderBytes = qsizetype{64} * 1024;
+    static constexpr qsizetype maxBodyBytes = qsizetype{1024} * 1024;
 
     // On `complete` the request's bytes are removed from `buffer`.
     Result parse(QByteArray& buffer, HttpRequest& out);

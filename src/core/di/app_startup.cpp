@@ -76,17 +76,24 @@ QCoro::Task<> startUp(ServiceLocatorOptions services) {
 // What the root needs and the first frame does not, done while the logo is on view: the session
 // (the secret store is read over D-Bus), the router that starts from it, the fonts. The splash
 // counts its time from the first frame, so this time is not added to it.
-QCoro::Task<> prepareRoot(QPointer<QQuickWindow> window) {
-    window->setProperty("shownAt", static_cast<double>(QDateTime::currentMSecsSinceEpoch()));
+QCoro::Task<> prepareRoot(QPointer<QQuickWindow> window,
+                          std::function<void(QQuickWindow*)> onRootLoading) {
+    if (window) {
+        window->setProperty("shownAt", static_cast<double>(QDateTime::currentMSecsSinceEpoch()));
+    }
     auto restored = restoreSession();
     co_await std::move(restored);
     auto& registry = ServiceRegistry::instance();
     registry.registerSingleton<AppRouter>(
         std::make_shared<AppRouter>(registry.get<CurrentSessionService>().get()));
     KitSetup::loadFonts();
-    if (window) {
-        QMetaObject::invokeMethod(window, "loadRoot");
+    if (!window) {
+        co_return;
     }
+    if (onRootLoading) {
+        onRootLoading(window);
+    }
+    QMetaObject::invokeMethod(window, "loadRoot");
 }
 
 } // namespace
@@ -140,8 +147,8 @@ int AppStartup::run(Options options) {
             // whoever else waits for that frame.
             QObject::connect(
                 window, &QQuickWindow::frameSwapped, window,
-                [window] {
-                    fireAndForget(prepareRoot(window), QStringLiteral("APP/startup"),
+                [window, onRootLoading = std::move(options.onRootLoading)] {
+                    fireAndForget(prepareRoot(window, onRootLoading), QStringLiteral("APP/startup"),
                                   QStringLiteral("preparing the application root"));
                 },
                 // Qt documents these two flags as combinable.

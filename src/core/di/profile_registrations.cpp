@@ -57,7 +57,7 @@ void registerProfile(ServiceRegistry& registry) {
     });
     // One per edit screen, for the account signed in as it opens.
     registry.registerFactoryParam<EditProfileCubit, UserAccountEntity>(
-        [&registry](UserAccountEntity account) {
+        [&registry](const UserAccountEntity& account) {
             return std::make_unique<EditProfileCubit>(registry.get<UpdateProfileUseCase>(),
                                                       account);
         });

@@ -74,6 +74,8 @@ private:
 [[nodiscard]] std::shared_ptr<const Failure> failureFromException(const std::exception_ptr& error);
 
 // Base for feature failures: class XFailure : public FailureSubtype<XFailure> { ... };
+// Its constructors are Failure's, inherited, and public as Failure's are.
+// NOLINTNEXTLINE(bugprone-crtp-constructor-accessibility)
 template <class Derived, class Base = Failure> class FailureSubtype : public Base {
 public:
     using Base::Base;

@@ -3,7 +3,7 @@
 #include <QPointer>
 #include <QQuickWindow>
 
-void NextFrame::after(QQuickItem* item, QJSValue callback) {
+void NextFrame::after(QQuickItem* item, const QJSValue& callback) {
     QQuickWindow* window = item ? item->window() : nullptr;
     if (!window || !callback.isCallable()) {
         return;

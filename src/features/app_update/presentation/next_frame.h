@@ -16,5 +16,5 @@ class NextFrame : public QObject {
 public:
     using QObject::QObject;
 
-    Q_INVOKABLE void after(QQuickItem* item, QJSValue callback);
+    Q_INVOKABLE void after(QQuickItem* item, const QJSValue& callback);
 };

@@ -64,7 +64,10 @@ Item {
                 Image {
                     id: picture
                     anchors.fill: parent
-                    source: root.imageSource
+                    // Decoded at the size shown, as the role cards' pictures are.
+                    source: width > 0 && height > 0 ? root.imageSource : ""
+                    sourceSize.width: Math.ceil(width * Screen.devicePixelRatio)
+                    sourceSize.height: Math.ceil(height * Screen.devicePixelRatio)
                     fillMode: Image.PreserveAspectCrop
                     asynchronous: true
                     visible: false

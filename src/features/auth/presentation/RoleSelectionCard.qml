@@ -31,7 +31,11 @@ AppCard {
 
             Image {
                 anchors.fill: parent
-                source: root.imageSource
+                // Decoded at the size shown, not the file's (several times larger); not before
+                // the card has its size, so the file is never decoded whole first.
+                source: width > 0 ? root.imageSource : ""
+                sourceSize.width: Math.ceil(width * Screen.devicePixelRatio)
+                sourceSize.height: Math.ceil(height * Screen.devicePixelRatio)
                 fillMode: Image.PreserveAspectCrop
                 verticalAlignment: Image.AlignTop
                 asynchronous: true

@@ -372,7 +372,7 @@ void ReaderCubit::handleMessage(const QVariantMap& message) {
     if (!current || !total) {
         return;
     }
-    m_reportedTotal = *total;
+    m_reportedTotal = total;
     if (m_startJump == StartJump::waiting || m_startJump == StartJump::running) {
         if (m_startJump == StartJump::running && *current == m_startPage) {
             m_startJump = StartJump::done;

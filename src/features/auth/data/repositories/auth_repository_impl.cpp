@@ -135,7 +135,7 @@ QCoro::Task<> AuthRepositoryImpl::logout() {
             try {
                 auto request = remote->logout(std::move(sentToken));
                 co_await std::move(request);
-            } catch (...) {
+            } catch (...) { // NOLINT(bugprone-empty-catch): the server may not answer.
             }
         }(m_remote, token),
         logTag, QStringLiteral("sign-out request"));
@@ -185,7 +185,7 @@ AuthRepositoryImpl::verifySignupOtp(RegistrationDataEntity data, QString code,
                               error.statusCode() ? QString::number(*error.statusCode())
                                                  : QStringLiteral("null")),
                      logTag);
-    } catch (...) {
+    } catch (...) { // NOLINT(bugprone-empty-catch): no answer; signed in by hand below.
     }
 
     std::shared_ptr<const Failure> failure;
@@ -226,7 +226,7 @@ AuthRepositoryImpl::verifySignupOtp(RegistrationDataEntity data, QString code,
         try {
             auto clear = m_local->clear();
             co_await std::move(clear);
-        } catch (...) {
+        } catch (...) { // NOLINT(bugprone-empty-catch): the sign-in is refused all the same.
         }
         co_return Result::failure(RegisteredNeedsSignInFailure());
     }

@@ -60,6 +60,8 @@ void LoginCubit::emitState(LoginState state) {
 void LoginCubit::succeed(const UserAccountEntity& account, SignInStorageStatus storage) {
     // The router follows the session and may take this screen (and its cubit) away at once.
     QPointer<LoginCubit> self(this);
+    // A copy: the account may belong to what the router takes away.
+    // NOLINTNEXTLINE(performance-unnecessary-copy-initialization)
     const UserAccountEntity signedIn = account;
     QStringList notices;
     if (!storage.sessionSaved) {

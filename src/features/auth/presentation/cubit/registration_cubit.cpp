@@ -162,7 +162,7 @@ QCoro::Task<> RegistrationCubit::verifyOtp(QString code) {
         self->emitFailure(result.failure(), QStringLiteral("verifyOtp()"));
         co_return;
     }
-    const UserAccountEntity account = result.data();
+    const UserAccountEntity& account = result.data();
     // The router follows the session and may take this screen (and its cubit) away at once.
     session->setCurrentAccount(account);
     if (gone(self)) {

@@ -30,7 +30,7 @@ HomeRepositoryImpl::HomeRepositoryImpl(std::shared_ptr<CurrentSessionService> se
 HomeRepositoryImpl::HomeRepositoryImpl(std::shared_ptr<CurrentSessionService> session,
                                        std::shared_ptr<GetLibraryBooksUseCase> libraryBooks,
                                        std::shared_ptr<GetCachedLibraryBooksUseCase> sharedBooks,
-                                       std::shared_ptr<BookAssetDownloadService> downloads)
+                                       const std::shared_ptr<BookAssetDownloadService>& downloads)
     : HomeRepositoryImpl(std::move(session), std::move(libraryBooks), std::move(sharedBooks),
                          [downloads](QString userId, QString bookId) {
                              return downloads->downloadedAt(std::move(userId), std::move(bookId));
@@ -103,8 +103,8 @@ QCoro::Task<ApiResult<HomeOverviewEntity>> HomeRepositoryImpl::build(UserAccount
         try {
             auto asking = m_installedAt(account.id, book.id);
             at = co_await std::move(asking);
-        } catch (...) {
-            // An unreadable record sorts the book with those of unknown time.
+        } catch (...) { // NOLINT(bugprone-empty-catch): an unreadable record sorts the book
+                        // with those of unknown time.
         }
         installed.append({book, at});
     }

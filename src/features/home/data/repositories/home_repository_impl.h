@@ -26,7 +26,7 @@ public:
     HomeRepositoryImpl(std::shared_ptr<CurrentSessionService> session,
                        std::shared_ptr<GetLibraryBooksUseCase> libraryBooks,
                        std::shared_ptr<GetCachedLibraryBooksUseCase> sharedBooks,
-                       std::shared_ptr<BookAssetDownloadService> downloads);
+                       const std::shared_ptr<BookAssetDownloadService>& downloads);
 
     QCoro::Task<ApiResult<HomeOverviewEntity>> getOverview() override;
     QCoro::Task<ApiResult<HomeOverviewEntity>> getOverviewFromLibrary() override;

@@ -114,7 +114,7 @@ QString HomeBooksModel::pageLabelFor(const BookEntity& book, SupportedLocale loc
         return {};
     }
     static const QRegularExpression readerLabel(QStringLiteral("^Page (\\d+) of (\\d+)$"));
-    const QString label = book.lastPageLabel->trimmed();
+    QString label = book.lastPageLabel->trimmed();
     const QRegularExpressionMatch match = readerLabel.match(label);
     if (!match.hasMatch()) {
         return label;

@@ -10,7 +10,7 @@
 using Banner = HomeStatus::ConnectivityBanner;
 
 HomeCubit::HomeCubit(std::shared_ptr<ConnectivityService> connectivity, UseCases useCases,
-                     std::shared_ptr<TimerFactory> timers, QObject* parent)
+                     const std::shared_ptr<TimerFactory>& timers, QObject* parent)
     : QObject(parent)
     , m_connectivity(std::move(connectivity))
     , m_useCases(std::move(useCases))

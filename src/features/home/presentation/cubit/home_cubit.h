@@ -35,7 +35,7 @@ public:
 
     // timers: the clock of the syncing banner (null: the system clock).
     HomeCubit(std::shared_ptr<ConnectivityService> connectivity, UseCases useCases,
-              std::shared_ptr<TimerFactory> timers = {}, QObject* parent = nullptr);
+              const std::shared_ptr<TimerFactory>& timers = {}, QObject* parent = nullptr);
     ~HomeCubit() override;
 
     [[nodiscard]] const HomeState& state() const { return m_state; }

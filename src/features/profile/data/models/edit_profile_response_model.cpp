@@ -20,7 +20,7 @@ std::optional<QString> readText(const Json& object, Keys keys) {
         if (it == object.end() || it->is_null() || it->is_object() || it->is_array()) {
             continue;
         }
-        const QString text = JsonText::textForm(*it).trimmed();
+        QString text = JsonText::textForm(*it).trimmed();
         if (!text.isEmpty()) {
             return text;
         }

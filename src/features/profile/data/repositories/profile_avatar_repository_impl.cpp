@@ -14,7 +14,7 @@ std::optional<QString> ProfileAvatarRepositoryImpl::loadSelectedId(UserRole role
     if (!account) {
         return std::nullopt;
     }
-    const auto stored = m_store->getString(keyPrefix + account->id);
+    auto stored = m_store->getString(keyPrefix + account->id);
     if (!stored) {
         return std::nullopt;
     }

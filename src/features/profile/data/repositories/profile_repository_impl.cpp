@@ -99,8 +99,7 @@ ProfileRepositoryImpl::updateProfile(EditProfileParams params) {
         // new password, so the old one stops working offline.
         if (credentials && (params.changesPassword() || merged != *current)) {
             auto updating = credentials->updateAccount(
-                merged.id,
-                params.changesPassword() ? std::optional<QString>(*params.password) : std::nullopt,
+                merged.id, params.changesPassword() ? params.password : std::nullopt,
                 UserAccountModel(merged));
             if (!co_await std::move(updating)) {
                 AppLogger::w(QStringLiteral("updateProfile(): offline sign-in not updated"), tag);

@@ -12,7 +12,7 @@ ProfileEntity ProfileEntity::fromAccount(const UserAccountEntity& account) {
 }
 
 QString ProfileEntity::displayUsername(const QString& username) {
-    const QString trimmed = username.trimmed();
+    QString trimmed = username.trimmed();
     if (trimmed.isEmpty() || trimmed.startsWith(QLatin1Char('@'))) {
         return trimmed;
     }
