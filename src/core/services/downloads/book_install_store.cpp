@@ -317,26 +317,9 @@ QCoro::Task<> BookInstallStore::promote(QString unpacked, QString bookFolder, QS
 }
 
 QCoro::Task<bool> BookInstallStore::isInstalled(QString userId, QString bookId) {
-    if (!DownloadSupport::isValidIdentifier(userId) ||
-        !DownloadSupport::isValidIdentifier(bookId)) {
-        co_return false;
-    }
-    const auto manifest = currentManifest(userId, bookId);
-    if (!manifest) {
-        co_return false;
-    }
-    const QString folder = BookInstallStore::bookFolder(userId, bookId);
-    QStringList files = manifest->files;
-    files.prepend(manifest->indexRelativePath);
-    auto checking = DownloadSupport::offThread<bool>([folder, files] {
-        for (const QString& file : files) {
-            if (!QFileInfo::exists(folder + QLatin1Char('/') + file)) {
-                return false;
-            }
-        }
-        return true;
-    });
-    co_return co_await std::move(checking);
+    auto checking = installedAmong(std::move(userId), {bookId});
+    const QHash<QString, BookDownloadManifest> installed = co_await std::move(checking);
+    co_return installed.contains(bookId);
 }
 
 QCoro::Task<QHash<QString, BookDownloadManifest>>
