@@ -1,7 +1,8 @@
 // The library screen offline with a cached list: the time from opening the library route to
 // the first frame that shows book cards, with 2,000 cached books against 20; then the frame
-// times while scrolling through all 2,000, against a bare grid of as many tiles with the same
-// covers and fonts.
+// times while scrolling through all 2,000, against a bare grid of as many tiles in the same cells
+// (where the library's first card sits, its size, the gap and the columns, as the library reports
+// them) with the same covers and fonts.
 //
 // Each measurement runs in a fresh child process (the shell keeps a page once it has been
 // opened). Run it with a display, e.g. `xvfb-run -a build/release/bench/bench_library_grid`.
@@ -37,8 +38,10 @@
 #include <QtQml/QQmlExtensionPlugin>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <vector>
 
 Q_IMPORT_QML_PLUGIN(TallowmereAppPlugin)
@@ -217,6 +220,22 @@ int measureLibrary(int books, bool scroll) {
                 return 1;
             }
             figures = scrollThrough(window, flickable, 240);
+            // The cells the bare grid copies: where the first card sits, its size, the gap.
+            flickable->setProperty("contentY", 0);
+            waitForFrame(
+                window, [] { return true; }, 1000);
+            QQuickItem* first = findIn(window->contentItem(), QStringLiteral("bookCard_1"));
+            QQuickItem* second = findIn(window->contentItem(), QStringLiteral("bookCard_2"));
+            if (!first || !second) {
+                std::fprintf(stderr, "no first row of cards\n");
+                return 1;
+            }
+            const QPointF at = first->mapToScene({});
+            const double gap = second->mapToScene({}).x() - at.x() - first->width();
+            const int columns =
+                static_cast<int>(std::lround((flickable->width() + gap) / (first->width() + gap)));
+            std::printf("cells %.2f %d %.2f %.2f %.2f\n", at.x(), columns, first->width(),
+                        first->height(), gap);
         }
         std::printf("first-draw %.2f scroll %.2f %.2f %d\n", firstDraw, figures.longestMs,
                     figures.p95Ms, figures.frames);
@@ -225,9 +244,17 @@ int measureLibrary(int books, bool scroll) {
     return status;
 }
 
-// The baseline of scrolling: a bare grid of as many tiles of the library's tile size, each with
-// the same cover file decoded the same way (asynchronously, at the size shown) and the same fonts.
-int measureBareGrid(int books) {
+// The baseline of scrolling: a bare grid of as many tiles in the library's cells, each with the
+// same cover file decoded the same way (asynchronously, at the size shown) and the same fonts.
+struct Cells {
+    double x = 0;
+    int columns = 1;
+    double tileWidth = 0;
+    double tileHeight = 0;
+    double gap = 0;
+};
+
+int measureBareGrid(int books, const Cells& cells) {
     QTemporaryDir support;
     AppPaths::setApplicationSupportDirOverride(support.path());
     KitSetup::loadFonts();
@@ -247,29 +274,31 @@ int measureBareGrid(int books) {
 import QtQuick
 Window {
     property var covers: []
+    property real cellX; property int columns; property real tileWidth; property real tileHeight
+    property real gap
+    readonly property real coverWidth: tileWidth - 16
     width: 1280; height: 800; visible: true
     GridView {
         objectName: "libraryScroll"
-        anchors.fill: parent
-        anchors.leftMargin: 222; anchors.rightMargin: 206
-        cellWidth: 212; cellHeight: 365
+        x: cellX; width: columns * (tileWidth + gap); height: parent.height
+        cellWidth: tileWidth + gap; cellHeight: tileHeight + gap
         delegate: Rectangle {
             required property int index
-            width: 196; height: 349; radius: 12; color: "#EEE"
+            width: tileWidth; height: tileHeight; radius: 12; color: "#EEE"
             Image {
-                x: 8; y: 8; width: 180; height: 240
+                x: 8; y: 8; width: coverWidth; height: coverWidth * 4 / 3
                 source: covers[index]
                 sourceSize.width: width
                 fillMode: Image.PreserveAspectFit
                 asynchronous: true
             }
             Text {
-                x: 8; y: 256; width: 180; elide: Text.ElideRight
+                x: 8; y: 12 + coverWidth * 4 / 3; width: coverWidth; elide: Text.ElideRight
                 text: "Book number " + (index + 1)
                 font.family: "Public Sans"; font.weight: Font.DemiBold; font.pixelSize: 15
             }
             Text {
-                x: 8; y: 280; width: 180; elide: Text.ElideRight
+                x: 8; y: 46 + coverWidth * 4 / 3; width: coverWidth; elide: Text.ElideRight
                 text: "Author " + (index % 97)
                 font.family: "Public Sans"; font.pixelSize: 13
             }
@@ -284,6 +313,11 @@ Window {
         return 1;
     }
     window->setProperty("covers", covers);
+    window->setProperty("cellX", cells.x);
+    window->setProperty("columns", cells.columns);
+    window->setProperty("tileWidth", cells.tileWidth);
+    window->setProperty("tileHeight", cells.tileHeight);
+    window->setProperty("gap", cells.gap);
     QQuickItem* grid = findIn(window->contentItem(), QStringLiteral("libraryScroll"));
     waitForFrame(
         window, [] { return true; }, 2000);
@@ -302,6 +336,7 @@ Window {
 struct ChildFigures {
     double firstDraw = -1;
     ScrollFigures scroll;
+    std::optional<Cells> cells;
 };
 
 ChildFigures runChild(const QStringList& args) {
@@ -312,8 +347,15 @@ ChildFigures runChild(const QStringList& args) {
     if (!child.waitForFinished(300000) || child.exitCode() != 0) {
         return figures;
     }
-    const QList<QByteArray> words =
-        child.readAllStandardOutput().trimmed().split('\n').last().split(' ');
+    const QList<QByteArray> lines = child.readAllStandardOutput().trimmed().split('\n');
+    for (const QByteArray& line : lines) {
+        const QList<QByteArray> cells = line.split(' ');
+        if (cells.size() == 6 && cells[0] == "cells") {
+            figures.cells = Cells{cells[1].toDouble(), cells[2].toInt(), cells[3].toDouble(),
+                                  cells[4].toDouble(), cells[5].toDouble()};
+        }
+    }
+    const QList<QByteArray> words = lines.last().split(' ');
     if (words.size() == 6 && words[0] == "first-draw") {
         figures.firstDraw = words[1].toDouble();
         figures.scroll.longestMs = words[3].toDouble();
@@ -338,8 +380,10 @@ int main(int argc, char** argv) {
     if (args.size() >= 3 && args[1] == QStringLiteral("--library")) {
         return measureLibrary(args[2].toInt(), args.size() >= 4);
     }
-    if (args.size() >= 3 && args[1] == QStringLiteral("--bare-grid")) {
-        return measureBareGrid(args[2].toInt());
+    if (args.size() >= 8 && args[1] == QStringLiteral("--bare-grid")) {
+        return measureBareGrid(args[2].toInt(),
+                               Cells{args[3].toDouble(), args[4].toInt(), args[5].toDouble(),
+                                     args[6].toDouble(), args[7].toDouble()});
     }
 
     constexpr int rounds = 3;
@@ -352,8 +396,16 @@ int main(int argc, char** argv) {
     for (int round = 0; round < rounds; ++round) {
         const ChildFigures small = runChild({"--library", QString::number(few)});
         const ChildFigures large = runChild({"--library", QString::number(many), "--scroll"});
-        const ChildFigures plain = runChild({"--bare-grid", QString::number(many)});
-        if (small.firstDraw < 0 || large.firstDraw < 0 || plain.scroll.frames == 0) {
+        if (small.firstDraw < 0 || large.firstDraw < 0 || !large.cells) {
+            std::fprintf(stderr, "a measurement failed\n");
+            return 1;
+        }
+        const Cells& cells = *large.cells;
+        const ChildFigures plain =
+            runChild({"--bare-grid", QString::number(many), QString::number(cells.x),
+                      QString::number(cells.columns), QString::number(cells.tileWidth),
+                      QString::number(cells.tileHeight), QString::number(cells.gap)});
+        if (plain.scroll.frames == 0) {
             std::fprintf(stderr, "a measurement failed\n");
             return 1;
         }

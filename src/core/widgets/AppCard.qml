@@ -44,17 +44,25 @@ Item {
             NumberAnimation { duration: 180; easing.type: Easing.OutCubic }
         }
 
-        // Two layers of translucent shadow stand in for a blur.
+        // Two layers of translucent shadow stand in for a blur. Only their rim below the card
+        // shows; an opaque card hides the rest, so each is cut to a band as tall as the card's
+        // two corners: the same picture with a tenth of the blended pixels, which software
+        // rendering pays for on every frame of a scrolling grid. A see-through card keeps them
+        // whole.
+        readonly property real shadowBandTop: root.opacity === 1 && root.color.a === 1
+                                              ? height - 2 * Theme.radius.md - 1 : 0
         Rectangle {
-            anchors.fill: parent
-            anchors.topMargin: root.hovered && root.tappable ? 4 : 2
-            anchors.bottomMargin: root.hovered && root.tappable ? -6 : -3
+            readonly property real offset: root.hovered && root.tappable ? 4 : 2
+            y: Math.max(offset, frame.shadowBandTop)
+            width: parent.width
+            height: parent.height + (root.hovered && root.tappable ? 6 : 3) - y
             radius: Theme.radius.md
             color: Theme.alpha(Theme.shadow, Theme.dark ? 0.35 : (root.hovered && root.tappable ? 0.10 : 0.06))
         }
         Rectangle {
-            anchors.fill: parent
-            anchors.bottomMargin: -1
+            y: frame.shadowBandTop
+            width: parent.width
+            height: parent.height + 1 - y
             radius: Theme.radius.md
             color: Theme.alpha(Theme.shadow, Theme.dark ? 0.25 : 0.05)
         }

@@ -18,7 +18,8 @@ Item {
     // What the image shows now: the cached file (a file: URL) or the network address.
     readonly property url shownSource: image.source
 
-    clip: true
+    // Only a cropped picture reaches past the item; a clip costs a draw call of its own.
+    clip: root.fillMode === Image.PreserveAspectCrop
 
     CoverFileRequest {
         id: cover
@@ -27,20 +28,23 @@ Item {
         url: root.source
     }
 
-    // Set once the cache has been asked, so that a cover already on the device never starts a
-    // network request first.
-    property bool _asked: false
     // The cached file that failed to decode, so the network address stands in for it.
     property string _brokenFile: ""
-    readonly property bool _useFile: cover.localSource.toString() !== ""
-                                     && cover.localSource.toString() !== root._brokenFile
-    Component.onCompleted: root._asked = true
+    // Read where it is used, not through a property of its own: the answer and the end of the
+    // wait arrive in one signal, and a property between them could still hold the last value
+    // when the image reads it, sending the image to the network for a cover on the device.
+    function _useFile() {
+        const file = cover.localSource.toString()
+        return file !== "" && file !== root._brokenFile
+    }
 
     Image {
         id: image
         objectName: "appImage"
         anchors.fill: parent
-        source: !root._asked ? "" : root._useFile ? cover.localSource : root.source
+        // Nothing until the cache has been asked, so that a cover already on the device never
+        // starts a network request first.
+        source: cover.waiting ? "" : root._useFile() ? cover.localSource : root.source
         fillMode: root.fillMode
         // Decoded at the size shown, not the file's: a grid of covers stays light.
         sourceSize.width: root.width > 0 ? Math.ceil(root.width * Screen.devicePixelRatio) : 0
@@ -49,7 +53,7 @@ Item {
         smooth: true
         visible: status === Image.Ready
         onStatusChanged: {
-            if (status === Image.Error && root._useFile && source === cover.localSource)
+            if (status === Image.Error && root._useFile() && source === cover.localSource)
                 root._brokenFile = cover.localSource.toString()
         }
     }
@@ -63,7 +67,8 @@ Item {
         AppIcon {
             objectName: "appImagePlaceholder"
             anchors.centerIn: parent
-            name: image.status === Image.Error || (image.status === Image.Null && root.source.toString() !== "")
+            name: image.status === Image.Error
+                  || (image.status === Image.Null && root.source.toString() !== "" && !cover.waiting)
                   ? "broken_image" : "image"
             size: Math.min(Theme.px(32), Math.min(root.width, root.height) * 0.5)
             color: Theme.textOnSurfaceVariant

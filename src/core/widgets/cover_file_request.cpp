@@ -46,24 +46,59 @@ void CoverFileRequest::classBegin() {
 
 void CoverFileRequest::componentComplete() {
     m_complete = true;
-    restart();
+    ++m_generation;
+    m_pending = hasInputs();
+    m_asked = !m_pending;
+    if (m_pending) {
+        // The inputs set at creation arrive together: asked at once (one signal, from the
+        // answer or the fetch), so a cover already on the device shows without waiting a turn.
+        askNow();
+    } else {
+        Q_EMIT answerChanged(); // no longer waiting, with nothing to ask
+    }
+}
+
+bool CoverFileRequest::hasInputs() const {
+    return !m_userId.isEmpty() && !m_bookId.isEmpty() && !m_url.isEmpty() && m_covers;
 }
 
 void CoverFileRequest::restart() {
     if (!m_complete) {
         return;
     }
-    const quint64 generation = ++m_generation;
+    ++m_generation;
     const bool wasPending = m_pending;
+    const bool wasWaiting = m_pending && !m_asked;
     const bool hadFile = !m_localSource.isEmpty();
     m_localSource.clear();
-    m_pending = !m_userId.isEmpty() && !m_bookId.isEmpty() && !m_url.isEmpty() && m_covers;
-    if (wasPending != m_pending || hadFile) {
+    m_pending = hasInputs();
+    m_asked = !m_pending;
+    if (wasPending != m_pending || wasWaiting != waiting() || hadFile) {
         Q_EMIT answerChanged();
     }
-    if (m_pending) {
-        // A file already cached answers before this returns.
-        ask(generation, m_userId, m_bookId, m_url.toString());
+    if (m_pending && !m_askQueued) {
+        m_askQueued = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_askQueued = false;
+                askNow();
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+void CoverFileRequest::askNow() {
+    if (!waiting()) {
+        return;
+    }
+    m_asked = true;
+    const quint64 generation = m_generation;
+    // A file already cached answers before this returns; otherwise the network address stands
+    // in while the cache fetches it.
+    ask(generation, m_userId, m_bookId, m_url.toString());
+    if (m_generation == generation && m_pending) {
+        Q_EMIT answerChanged();
     }
 }
 

@@ -245,6 +245,34 @@ private Q_SLOTS:
             QFile::exists(CoverCacheService::cacheFileFor("u2", "7", m_server->url("/held.png"))));
     }
 
+    // A reused card is given its next book's id and address one after the other: the cache is
+    // asked once, for the pair, and neither the cache nor the image goes to the network for the
+    // earlier id with the new address.
+    void idAndAddressChangedTogetherAskOnce() {
+        for (const auto& [id, path] : {std::pair{"7", "/cover.png"}, std::pair{"8", "/held.png"}}) {
+            const QString file =
+                CoverCacheService::cacheFileFor("u1", QString::fromLatin1(id), m_server->url(path));
+            QVERIFY(QDir().mkpath(QFileInfo(file).absolutePath()));
+            QFile out(file);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(m_server->png());
+        }
+        QQuickItem* image = show("u1", "/cover.png");
+        QTRY_COMPARE(image->property("status").toInt(), 1);
+        QCOMPARE(shownSource(image), QUrl::fromLocalFile(cacheFile("u1", "/cover.png")).toString());
+
+        m_window->setProperty("source", QUrl(m_server->url("/held.png")));
+        m_window->setProperty("bookId", QStringLiteral("8"));
+        const QString next = QUrl::fromLocalFile(CoverCacheService::cacheFileFor(
+                                                     "u1", "8", m_server->url("/held.png")))
+                                 .toString();
+        QTRY_COMPARE(shownSource(image), next);
+        QTRY_COMPARE(image->property("status").toInt(), 1);
+        QTest::qWait(50);
+        QCOMPARE(m_server->requests, 0);
+        QVERIFY(!QFile::exists(cacheFile("u1", "/held.png")));
+    }
+
     // Without a user id, or without the service, the cache is never asked.
     void withoutUserOrServiceUsesTheNetwork_data() {
         QTest::addColumn<QString>("userId");

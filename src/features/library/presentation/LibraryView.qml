@@ -151,29 +151,67 @@ Item {
         acceptedButtons: Qt.NoButton
         onWheel: (wheel) => grid.flick(0, wheel.angleDelta.y * 8)
     }
-    GridView {
+    // A list of rows of cards rather than a grid: the list hands a row scrolled out of view to
+    // the row scrolling in, cards and all (a grid view makes every card anew), so scrolling a
+    // long library only rebinds cards. The cards read their book from the model by index and
+    // are told when it changes.
+    ListView {
         id: grid
         objectName: "libraryScroll"
-        // As wide as the columns with the gap after each tile; the grid puts each tile at its
-        // cell's left in both directions, so the extra gap lies right of the content column.
+
+        readonly property var books: root.cubit.visibleBooks
+        readonly property real cellWidth: root.tileWidth + root.gap
+        readonly property real cellHeight: root.tileWidth / 0.55 + root.gap
+        // The books and the turn of the list they come from, taken together when the list is
+        // replaced, so no card asks for a book past the end of the new list.
+        property int bookCount: grid.books.count
+        property int turn: 0
+
         x: (root.width - root.contentWidth) / 2
-        width: root.columns * cellWidth
+        width: root.contentWidth + root.gap
         height: parent.height
         visible: root.kind === LibraryStatus.Success
-        model: root.cubit.visibleBooks
+        // No rows before the page has its width: they would be made for one column first.
+        model: root.contentWidth > 0 ? Math.ceil(grid.bookCount / root.columns) : 0
         topMargin: Theme.spacing.xxl
         bottomMargin: Theme.spacing.xxl
-        cellWidth: root.tileWidth + root.gap
-        cellHeight: root.tileWidth / 0.55 + root.gap
         boundsBehavior: Flickable.StopAtBounds
         reuseItems: true
-        cacheBuffer: Math.round(cellHeight)
-        // At the window's edge, not the grid's.
+        cacheBuffer: Math.max(0, Math.round(grid.cellHeight))
+        // At the window's edge, not the list's.
         ScrollBar.vertical: ScrollBar {
             parent: root
             x: root.LayoutMirroring.enabled ? 0 : root.width - width
             y: 0
             height: root.height
+        }
+
+        Connections {
+            target: grid.books
+            function onModelReset() {
+                grid.bookCount = grid.books.count
+                ++grid.turn
+            }
+            function onDataChanged(topLeft, bottomRight) {
+                for (let i = topLeft.row; i <= bottomRight.row; ++i) {
+                    const row = grid.itemAtIndex(Math.floor(i / root.columns))
+                    if (row)
+                        row.refresh(i % root.columns)
+                }
+            }
+        }
+
+        // What the cards' arrow keys move through: the books by index, across rows.
+        Item {
+            id: cardKeys
+            visible: false
+            readonly property int count: grid.bookCount
+            function positionViewAtIndex(index, mode) {
+                grid.positionViewAtIndex(Math.floor(index / root.columns), mode)
+            }
+            function itemAtIndex(index) {
+                return grid.itemAtIndex(Math.floor(index / root.columns))
+            }
         }
 
         header: Item {
@@ -205,19 +243,51 @@ Item {
             message: Texts.s.libraryNoMatchMessage
         }
 
-        delegate: BookCard {
-            id: card
+        delegate: Item {
+            id: bookRow
             required property int index
-            // A card reached with Tab is scrolled into view.
-            onActiveFocusChanged: if (activeFocus) grid.positionViewAtIndex(index, GridView.Contain)
-            keyView: grid
-            keyIndex: index
-            keyColumns: root.columns
-            width: root.tileWidth
-            height: root.tileWidth / 0.55
-            coverUserId: root.userId
-            onActionRequested: (action) => root.perform(action, card.book)
-            onRemoveRequested: (book) => removeDialog.showFor(book)
+
+            function refresh(column) {
+                const card = cards.itemAt(column)
+                if (card)
+                    ++card.turn
+            }
+
+            width: grid.width
+            height: grid.cellHeight
+
+            // Mirrored in right-to-left layouts, within the content column.
+            Row {
+                width: root.contentWidth
+                spacing: root.gap
+
+                Repeater {
+                    id: cards
+                    model: Math.max(0, Math.min(root.columns,
+                                                grid.bookCount - bookRow.index * root.columns))
+
+                    delegate: BookCard {
+                        id: card
+                        required property int index
+                        readonly property int bookIndex: bookRow.index * root.columns + index
+                        // Raised when this card's book changed.
+                        property int turn: 0
+
+                        book: (grid.turn, card.turn, grid.books.bookAt(card.bookIndex))
+                        card: (grid.turn, card.turn, grid.books.cardAt(card.bookIndex))
+                        // A card reached with Tab is scrolled into view.
+                        onActiveFocusChanged: if (activeFocus) grid.positionViewAtIndex(bookRow.index, ListView.Contain)
+                        keyView: cardKeys
+                        keyIndex: card.bookIndex
+                        keyColumns: root.columns
+                        width: root.tileWidth
+                        height: root.tileWidth / 0.55
+                        coverUserId: root.userId
+                        onActionRequested: (action) => root.perform(action, card.book)
+                        onRemoveRequested: (book) => removeDialog.showFor(book)
+                    }
+                }
+            }
         }
     }
 }

@@ -19,6 +19,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <functional>
+
 // The library screen in the whole window, signed in as Mona against the local platform server.
 class TestLibraryView : public QObject {
     Q_OBJECT
@@ -193,6 +195,57 @@ private Q_SLOTS:
         QTest::keyClick(m_window, Qt::Key_Escape);
         QTRY_VERIFY(
             !visibleTexts().contains(QStringLiteral("This book has no data available right now.")));
+    }
+
+    // Sorting gives the same number of books in another order: every card shows the book at
+    // its place, read along the rows.
+    void anotherOrderMovesTheBooksToTheirPlaces() {
+        m_router->go(Routes::library);
+        QTRY_VERIFY_WITH_TIMEOUT(findItem("bookCard_4") != nullptr, 10000);
+        const QPointer<LibraryCubitHost> host =
+            m_app->findItem("libraryView")->findChild<LibraryCubitHost*>();
+        QVERIFY(host);
+        const auto cardsInPlaceOrder = [this] {
+            QList<QQuickItem*> cards;
+            std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+                if (!item->isVisible()) {
+                    return;
+                }
+                if (item->objectName().startsWith(QStringLiteral("bookCard_"))) {
+                    cards.append(item);
+                }
+                for (QQuickItem* child : item->childItems()) {
+                    walk(child);
+                }
+            };
+            walk(m_window->contentItem());
+            std::sort(cards.begin(), cards.end(), [](QQuickItem* a, QQuickItem* b) {
+                const QPointF pa = a->mapToScene({});
+                const QPointF pb = b->mapToScene({});
+                return pa.y() != pb.y() ? pa.y() < pb.y() : pa.x() < pb.x();
+            });
+            QStringList ids;
+            for (QQuickItem* card : cards) {
+                ids.append(card->objectName().mid(int(qstrlen("bookCard_"))));
+            }
+            return ids;
+        };
+        const auto modelOrder = [&host] {
+            QStringList ids;
+            for (const BookEntity& book : host->cubit()->state().visibleBooks) {
+                ids.append(book.id);
+            }
+            return ids;
+        };
+        QStringList orders;
+        for (const auto option : {LibrarySortOption::TitleAZ, LibrarySortOption::RecentlyAdded}) {
+            host->cubit()->changeSort(int(option));
+            QTRY_COMPARE(host->cubit()->state().filters.sort, option);
+            QVERIFY(modelOrder().size() > 1);
+            QTRY_COMPARE(cardsInPlaceOrder(), modelOrder());
+            orders.append(modelOrder().join(','));
+        }
+        QVERIFY2(orders.first() != orders.last(), "the seed's two orders should differ");
     }
 
     void searchWithoutMatchesKeepsTheCount() {

@@ -22,6 +22,14 @@ QVariant LibraryBooksModel::data(const QModelIndex& index, int role) const {
     }
 }
 
+QVariant LibraryBooksModel::bookAt(int row) const {
+    return data(index(row), BookRole);
+}
+
+QVariant LibraryBooksModel::cardAt(int row) const {
+    return data(index(row), CardRole);
+}
+
 QHash<int, QByteArray> LibraryBooksModel::roleNames() const {
     return {{BookIdRole, "bookId"}, {BookRole, "book"}, {CardRole, "card"}};
 }

@@ -31,6 +31,10 @@ public:
     [[nodiscard]] QVariant data(const QModelIndex& index, int role) const override;
     [[nodiscard]] QHash<int, QByteArray> roleNames() const override;
     [[nodiscard]] int count() const { return int(m_books.size()); }
+    // One row's "book" and "card" values, for views that lay out rows of cards themselves (and
+    // undefined past the end): they follow dataChanged and modelReset to know when to ask again.
+    Q_INVOKABLE [[nodiscard]] QVariant bookAt(int row) const;
+    Q_INVOKABLE [[nodiscard]] QVariant cardAt(int row) const;
 
     void setBooks(const QList<BookEntity>& books);
     void setLocale(SupportedLocale locale);
