@@ -44,6 +44,11 @@ class TestLibraryView : public QObject {
     [[nodiscard]] QStringList visibleTexts() const {
         return LibraryScreen::visibleTexts(m_window->contentItem());
     }
+    // The library screen's state holder host, once the screen is shown.
+    [[nodiscard]] LibraryCubitHost* libraryHost() const {
+        QQuickItem* view = m_app->findItem("libraryView");
+        return view ? view->findChild<LibraryCubitHost*>() : nullptr;
+    }
     void saveScreenshots(const QString& name) const {
         m_app->saveScreenshots(name, SupportedLocale::en);
     }
@@ -86,8 +91,7 @@ private Q_SLOTS:
     void theSyncClockRunsOnlyWhileTheLineIsOnView() {
         m_router->go(Routes::library);
         QTRY_VERIFY_WITH_TIMEOUT(findItem("librarySynced") != nullptr, 10000);
-        const QPointer<LibraryCubitHost> host =
-            m_app->findItem("libraryView")->findChild<LibraryCubitHost*>();
+        const QPointer<LibraryCubitHost> host = libraryHost();
         QVERIFY(host);
         QVERIFY(host->syncClockRunning());
         m_router->go(Routes::home);
@@ -202,8 +206,7 @@ private Q_SLOTS:
     void anotherOrderMovesTheBooksToTheirPlaces() {
         m_router->go(Routes::library);
         QTRY_VERIFY_WITH_TIMEOUT(findItem("bookCard_4") != nullptr, 10000);
-        const QPointer<LibraryCubitHost> host =
-            m_app->findItem("libraryView")->findChild<LibraryCubitHost*>();
+        const QPointer<LibraryCubitHost> host = libraryHost();
         QVERIFY(host);
         const auto cardsInPlaceOrder = [this] {
             QList<QQuickItem*> cards;
