@@ -68,7 +68,7 @@ void CoverFileRequest::restart() {
     }
     ++m_generation;
     const bool wasPending = m_pending;
-    const bool wasWaiting = m_pending && !m_asked;
+    const bool wasWaiting = waiting();
     const bool hadFile = !m_localSource.isEmpty();
     m_localSource.clear();
     m_pending = hasInputs();

@@ -160,7 +160,6 @@ Item {
         objectName: "libraryScroll"
 
         readonly property var books: root.cubit.visibleBooks
-        readonly property real cellWidth: root.tileWidth + root.gap
         readonly property real cellHeight: root.tileWidth / 0.55 + root.gap
         // The books and the turn of the list they come from, taken together when the list is
         // replaced, so no card asks for a book past the end of the new list.
