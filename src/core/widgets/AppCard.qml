@@ -38,11 +38,6 @@ Item {
         objectName: "cardFrame"
         width: root.width
         height: root.height
-        y: -root.lift
-        Behavior on y {
-            enabled: !Theme.reducedMotion
-            NumberAnimation { duration: 180; easing.type: Easing.OutCubic }
-        }
 
         // Two layers of translucent shadow stand in for a blur. Only their rim below the card
         // shows; an opaque card hides the rest, so each is cut to a band as tall as the card's
@@ -78,6 +73,25 @@ Item {
             anchors.fill: parent
             anchors.margins: root.padding
         }
+    }
+
+    // Animated only while on view: a card that loses the pointer because another screen covers
+    // it settles at once, instead of having the window drawn for frames nobody sees.
+    onLiftChanged: {
+        if (root.visible && !Theme.reducedMotion) {
+            liftAnimation.to = -root.lift
+            liftAnimation.restart()
+        } else {
+            liftAnimation.stop()
+            frame.y = -root.lift
+        }
+    }
+    NumberAnimation {
+        id: liftAnimation
+        target: frame
+        property: "y"
+        duration: 180
+        easing.type: Easing.OutCubic
     }
 
     MouseArea {

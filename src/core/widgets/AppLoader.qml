@@ -35,11 +35,13 @@ Item {
         }
     }
 
-    RotationAnimator on rotation {
-        from: 0
-        to: 360
-        duration: 1000
-        loops: Animation.Infinite
+    // Turned in steps by a timer rather than by an animation: an animation redraws the window as
+    // fast as it can, which on software rendering takes the processor from the work the spinner
+    // waits for.
+    Timer {
+        interval: 33
+        repeat: true
         running: root.visible
+        onTriggered: ring.rotation = (ring.rotation + 12) % 360
     }
 }

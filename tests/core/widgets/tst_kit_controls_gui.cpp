@@ -42,7 +42,12 @@ Window {
         text: Texts.s.retry
         onClicked: win.presses++
     }
-    AppCard { objectName: "card"; tappable: true; x: 300; y: 300; width: 200; height: 100 }
+    // As a screen under another one: hiding it hides the card.
+    Item {
+        objectName: "cardPage"
+        anchors.fill: parent
+        AppCard { objectName: "card"; tappable: true; x: 300; y: 300; width: 200; height: 100 }
+    }
     AppBadge { objectName: "badge"; x: 20; y: 80; variant: "success"; text: "Done" }
     AppSkeletonizer {
         objectName: "skeleton"
@@ -374,6 +379,28 @@ private Q_SLOTS:
         QTRY_VERIFY(!card->property("hovered").toBool());
         QCOMPARE(frame->y(), 0.0);
         theme->setProperty("reducedMotion", false);
+    }
+
+    // A lifted card covered by another screen settles at once: animating it there would only
+    // have the window drawn for frames nobody sees. Shown again under the pointer, it lifts.
+    void coveredCardSettlesAtOnce() {
+        QQuickItem* page = item("cardPage");
+        QQuickItem* card = item("card");
+        QQuickItem* frame = card->findChild<QQuickItem*>("cardFrame");
+        QVERIFY(page && frame);
+        const QPoint inside = card->mapToScene(QPointF(100, 50)).toPoint();
+        QTest::mouseMove(m_window, inside);
+        QTRY_COMPARE(frame->y(), -2.0);
+
+        page->setVisible(false);
+        QVERIFY(!card->property("hovered").toBool());
+        QCOMPARE(frame->y(), 0.0);
+
+        page->setVisible(true);
+        QTRY_VERIFY(card->property("hovered").toBool());
+        QTRY_COMPARE(frame->y(), -2.0);
+        QTest::mouseMove(m_window, QPoint(5, 470));
+        QTRY_COMPARE(frame->y(), 0.0);
     }
 
     void textsFollowTheLanguage() {

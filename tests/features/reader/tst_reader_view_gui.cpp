@@ -120,6 +120,34 @@ private Q_SLOTS:
                      QStringLiteral("fullscreen"));
     }
 
+    // The cover hides the page until it has loaded. Its indicator waits until the wait can be
+    // felt (most pages load within a moment), and waits again for the next opening.
+    void coverShowsItsIndicatorOnlyOnceTheWaitIsFelt() {
+        QQmlComponent component(
+            m_view->engine(),
+            QUrl(QStringLiteral("qrc:/qt/qml/Tallowmere/App/features/reader/presentation/"
+                                "ReaderWebViewContainer.qml")));
+        std::unique_ptr<QQuickItem> container(qobject_cast<QQuickItem*>(component.create()));
+        QVERIFY2(container, qPrintable(component.errorString()));
+        container->setParentItem(m_view->contentItem());
+        container->setSize(QSizeF(400, 300));
+        auto* cover = container->findChild<QQuickItem*>(QStringLiteral("readerContentLoading"));
+        auto* indicator =
+            container->findChild<QQuickItem*>(QStringLiteral("readerContentLoadingIndicator"));
+        QVERIFY(cover && indicator);
+
+        for (int opening = 0; opening < 2; ++opening) {
+            container->setProperty("contentLoading", true);
+            QVERIFY(cover->isVisible());
+            QVERIFY(!indicator->isVisible());
+            QTest::qWait(150);
+            QVERIFY(!indicator->isVisible());
+            QTRY_VERIFY(indicator->isVisible());
+            container->setProperty("contentLoading", false);
+            QVERIFY(!cover->isVisible());
+        }
+    }
+
     // The book's own text field keeps its cursor keys, and an open sheet keeps the paging keys
     // from the book.
     void textFieldsAndSheetsKeepTheirKeys() {

@@ -64,12 +64,9 @@ FocusScope {
         anchors.top: topBar.bottom
         anchors.bottom: parent.bottom
 
-        BusyIndicator {
+        AppLoader {
             objectName: "readerLoading"
             anchors.centerIn: parent
-            width: Theme.px(24)
-            height: Theme.px(24)
-            running: visible
             visible: root.cubit.kind === ReaderCubit.Loading
         }
 

@@ -17,23 +17,37 @@ Item {
     }
 
     Rectangle {
+        id: cover
         objectName: "readerContentLoading"
         anchors.fill: parent
         color: Theme.surface
         visible: root.contentLoading
 
-        AppIcon {
+        onVisibleChanged: {
+            indicator.due = false;
+            if (cover.visible)
+                indicatorDelay.restart();
+            else
+                indicatorDelay.stop();
+        }
+
+        // Most pages load within a moment: the indicator waits until the wait can be felt, so a
+        // quick opening neither flickers nor spends time drawing it.
+        Timer {
+            id: indicatorDelay
+            interval: 400
+            running: cover.visible
+            onTriggered: indicator.due = true
+        }
+
+        AppLoader {
+            id: indicator
+
+            property bool due: false
+
+            objectName: "readerContentLoadingIndicator"
             anchors.centerIn: parent
-            name: "progress_activity"
-            size: Theme.px(24)
-            color: Theme.primary
-            RotationAnimation on rotation {
-                from: 0
-                to: 360
-                duration: 1000
-                loops: Animation.Infinite
-                running: parent.visible
-            }
+            visible: indicator.due
         }
     }
 
