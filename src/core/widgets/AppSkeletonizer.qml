@@ -111,11 +111,15 @@ SkeletonFrame {
         }
     }
 
-    OpacityMask {
+    // Made only while loading: the mask draws its two sources into textures as large as the
+    // skeleton, which an idle mask would keep holding.
+    Loader {
         anchors.fill: parent
-        visible: root.active
-        source: tint
-        maskSource: mask
-        Accessible.ignored: true
+        active: root.active
+        sourceComponent: OpacityMask {
+            source: tint
+            maskSource: mask
+            Accessible.ignored: true
+        }
     }
 }

@@ -258,6 +258,25 @@ private Q_SLOTS:
         QVERIFY(!skeleton->property("shimmering").toBool());
     }
 
+    // The shimmer is drawn through textures as large as the skeleton: they exist only while it
+    // loads, not for the rest of a screen's life.
+    void idleSkeletonHoldsNoTextures() {
+        QQuickItem* skeleton = item("skeleton");
+        const auto layers = [skeleton] {
+            int count = 0;
+            for (QQuickItem* found : skeleton->findChildren<QQuickItem*>()) {
+                count += found->inherits("QQuickShaderEffectSource") ? 1 : 0;
+            }
+            return count;
+        };
+        skeleton->setProperty("active", true);
+        QTRY_VERIFY(layers() > 0);
+        skeleton->setProperty("active", false);
+        QTRY_COMPARE(layers(), 0);
+        skeleton->setProperty("active", true);
+        QTRY_VERIFY(layers() > 0);
+    }
+
     // While loading, the content is drawn as shapes and is not live; afterwards it is again.
     void skeletonTakesNoInputAndOutlinesItsContent() {
         QQuickItem* skeleton = item("formSkeleton");
