@@ -104,6 +104,15 @@ void AppStartup::prepareProcess() {
     // the application object does; the attribute alone has that effect. The engine's own
     // libraries load only when a book is first opened (ReaderWebEngineLoader).
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // Small pictures (covers, the welcome pictures) share one texture, by default sized from the
+    // window to the next powers of two and allocated whole however little it holds: 8 MiB for a
+    // 1280 × 800 window, 16 MiB for a full-screen 1920 × 1080 one. A fixed 1024 × 1024 (4 MiB)
+    // holds a screenful of covers; a picture that does not fit gets a texture of its own.
+    for (const char* side : {"QSG_ATLAS_WIDTH", "QSG_ATLAS_HEIGHT"}) {
+        if (!qEnvironmentVariableIsSet(side)) {
+            qputenv(side, "1024");
+        }
+    }
 }
 
 int AppStartup::run(Options options) {
