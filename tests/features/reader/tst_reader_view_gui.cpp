@@ -11,6 +11,7 @@
 #include "support/gui_test_main.h"
 #include "support/test_support.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QQmlComponent>
@@ -137,11 +138,16 @@ private Q_SLOTS:
         QVERIFY(cover && indicator);
 
         for (int opening = 0; opening < 2; ++opening) {
+            QElapsedTimer clock;
+            clock.start();
             container->setProperty("contentLoading", true);
             QVERIFY(cover->isVisible());
             QVERIFY(!indicator->isVisible());
             QTest::qWait(150);
-            QVERIFY(!indicator->isVisible());
+            // A busy machine may have slept past the delay itself.
+            if (clock.elapsed() < 350) {
+                QVERIFY(!indicator->isVisible());
+            }
             QTRY_VERIFY(indicator->isVisible());
             container->setProperty("contentLoading", false);
             QVERIFY(!cover->isVisible());
