@@ -132,6 +132,8 @@ private Q_SLOTS:
         QVERIFY2(container, qPrintable(component.errorString()));
         container->setParentItem(m_view->contentItem());
         container->setSize(QSizeF(400, 300));
+        m_view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
         auto* cover = container->findChild<QQuickItem*>(QStringLiteral("readerContentLoading"));
         auto* indicator =
             container->findChild<QQuickItem*>(QStringLiteral("readerContentLoadingIndicator"));
@@ -149,6 +151,7 @@ private Q_SLOTS:
                 QVERIFY(!indicator->isVisible());
             }
             QTRY_VERIFY(indicator->isVisible());
+            screenshot(QStringLiteral("reader_content_loading"));
             container->setProperty("contentLoading", false);
             QVERIFY(!cover->isVisible());
         }

@@ -23,31 +23,19 @@ Item {
         color: Theme.surface
         visible: root.contentLoading
 
-        onVisibleChanged: {
-            indicator.due = false;
-            if (cover.visible)
-                indicatorDelay.restart();
-            else
-                indicatorDelay.stop();
-        }
-
         // Most pages load within a moment: the indicator waits until the wait can be felt, so a
-        // quick opening neither flickers nor spends time drawing it.
+        // quick opening neither flickers nor spends time drawing it. The delay starts again each
+        // time the cover shows.
         Timer {
             id: indicatorDelay
             interval: 400
             running: cover.visible
-            onTriggered: indicator.due = true
         }
 
         AppLoader {
-            id: indicator
-
-            property bool due: false
-
             objectName: "readerContentLoadingIndicator"
             anchors.centerIn: parent
-            visible: indicator.due
+            visible: !indicatorDelay.running
         }
     }
 
