@@ -35,8 +35,11 @@ Window {
         height: 96
         source: "qrc:/qt/qml/Tallowmere/Kit/assets/images/tallowmere_books_logo.png"
         fillMode: Image.PreserveAspectFit
+        // Decoded at the size shown: a larger picture scaled down on screen would need mipmaps,
+        // which a software renderer is slow to make, in the first frame of all.
+        sourceSize.width: Math.ceil(width * Screen.devicePixelRatio)
+        sourceSize.height: Math.ceil(height * Screen.devicePixelRatio)
         smooth: true
-        mipmap: true
         visible: !window.ready
         // The splash page's own logo carries the name.
         Accessible.ignored: true

@@ -23,8 +23,10 @@ Rectangle {
         anchors.margins: root.size * 0.06
         source: root.source
         fillMode: Image.PreserveAspectFit
+        // Decoded at the size shown, so that no mipmaps are needed to scale it down.
+        sourceSize.width: Math.ceil(width * Screen.devicePixelRatio)
+        sourceSize.height: Math.ceil(height * Screen.devicePixelRatio)
         smooth: true
-        mipmap: true
         visible: status === Image.Ready
     }
     AppIcon {
