@@ -146,4 +146,6 @@ QtObject {
     // Durations of the controls' own motion; 0 while motion is reduced.
     readonly property int hoverMs: reducedMotion ? 0 : 180
     readonly property int shimmerMs: 1500
+    // How long a wait lasts before its loading indicator or skeleton shows (AppDelayedLoader).
+    readonly property int loadingIndicatorDelayMs: 400
 }

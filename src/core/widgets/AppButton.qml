@@ -110,12 +110,15 @@ T.AbstractButton {
             }
         }
 
-        AppLoader {
+        // Made only while loading: every button would otherwise keep a spinner's canvas.
+        Loader {
             anchors.centerIn: parent
-            visible: root.loading
-            size: Theme.px(20)
-            strokeWidth: 2 * Theme.scale
-            color: root.variant === "primary" ? Theme.textOnPrimary : Theme.primary
+            active: root.loading
+            sourceComponent: AppLoader {
+                size: Theme.px(20)
+                strokeWidth: 2 * Theme.scale
+                color: root.variant === "primary" ? Theme.textOnPrimary : Theme.primary
+            }
         }
     }
 

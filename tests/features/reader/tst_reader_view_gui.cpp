@@ -138,22 +138,28 @@ private Q_SLOTS:
         auto* indicator =
             container->findChild<QQuickItem*>(QStringLiteral("readerContentLoadingIndicator"));
         QVERIFY(cover && indicator);
+        // The spinner exists only once it shows.
+        const auto shown = [indicator] {
+            auto* spinner = indicator->property("item").value<QQuickItem*>();
+            return spinner && spinner->isVisible();
+        };
 
         for (int opening = 0; opening < 2; ++opening) {
             QElapsedTimer clock;
             clock.start();
             container->setProperty("contentLoading", true);
             QVERIFY(cover->isVisible());
-            QVERIFY(!indicator->isVisible());
+            QVERIFY(!shown());
             QTest::qWait(150);
             // A busy machine may have slept past the delay itself.
             if (clock.elapsed() < 350) {
-                QVERIFY(!indicator->isVisible());
+                QVERIFY(!shown());
             }
-            QTRY_VERIFY(indicator->isVisible());
+            QTRY_VERIFY(shown());
             screenshot(QStringLiteral("reader_content_loading"));
             container->setProperty("contentLoading", false);
             QVERIFY(!cover->isVisible());
+            QVERIFY(!indicator->property("item").value<QQuickItem*>());
         }
     }
 

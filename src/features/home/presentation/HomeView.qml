@@ -76,30 +76,33 @@ Item {
     readonly property real contentWidth: Math.min(root.width - 2 * Theme.spacing.xxl,
                                                   Theme.px(900))
 
-    // The loading skeleton: the same sections over placeholder books, taking no input.
-    Item {
+    // The loading skeleton, once the load has lasted a moment (a cached overview comes at once):
+    // the same sections over placeholder books, taking no input.
+    AppDelayedLoader {
         anchors.fill: parent
-        visible: root.kind === HomeStatus.Initial || root.kind === HomeStatus.Loading
-        clip: true
+        when: root.kind === HomeStatus.Initial || root.kind === HomeStatus.Loading
+        sourceComponent: Item {
+            clip: true
 
-        AppSkeletonizer {
-            objectName: "homeSkeleton"
-            x: (parent.width - width) / 2
-            y: Theme.spacing.xxl
-            width: root.contentWidth
-            height: skeletonContent.implicitHeight
-            active: parent.visible
-            label: Texts.s.homeLoading
+            AppSkeletonizer {
+                objectName: "homeSkeleton"
+                x: (parent.width - width) / 2
+                y: Theme.spacing.xxl
+                width: root.contentWidth
+                height: skeletonContent.implicitHeight
+                active: parent.visible
+                label: Texts.s.homeLoading
 
-            HomeContent {
-                id: skeletonContent
-                width: parent.width
-                placeholder: true
-                greeting: host.placeholderGreeting
-                continueReading: host.placeholderContinueReading
-                myBooks: host.placeholderBooks
-                recentlyDownloaded: host.placeholderRecent
-                userId: host.userId
+                HomeContent {
+                    id: skeletonContent
+                    width: parent.width
+                    placeholder: true
+                    greeting: host.placeholderGreeting
+                    continueReading: host.placeholderContinueReading
+                    myBooks: host.placeholderBooks
+                    recentlyDownloaded: host.placeholderRecent
+                    userId: host.userId
+                }
             }
         }
     }

@@ -100,41 +100,44 @@ Item {
         (root.contentWidth - (root.columns - 1) * root.gap) / root.columns
     readonly property string userId: host.userId
 
-    // The loading skeleton: the page's shape with placeholder content, which takes no input.
-    Item {
+    // The loading skeleton, once the load has lasted a moment (a cached list comes at once): the
+    // page's shape with placeholder content, which takes no input.
+    AppDelayedLoader {
         anchors.fill: parent
-        visible: (root.kind === LibraryStatus.Initial || root.kind === LibraryStatus.Loading)
-        clip: true
+        when: root.kind === LibraryStatus.Initial || root.kind === LibraryStatus.Loading
+        sourceComponent: Item {
+            clip: true
 
-        AppSkeletonizer {
-            id: skeleton
-            objectName: "librarySkeleton"
-            x: (parent.width - width) / 2
-            y: Theme.spacing.xxl
-            width: root.contentWidth
-            height: skeletonContent.implicitHeight
-            active: (root.kind === LibraryStatus.Initial || root.kind === LibraryStatus.Loading)
-            label: Texts.s.libraryLoading
+            AppSkeletonizer {
+                id: skeleton
+                objectName: "librarySkeleton"
+                x: (parent.width - width) / 2
+                y: Theme.spacing.xxl
+                width: root.contentWidth
+                height: skeletonContent.implicitHeight
+                active: parent.visible
+                label: Texts.s.libraryLoading
 
-            ColumnLayout {
-                id: skeletonContent
-                width: parent.width
-                spacing: Theme.spacing.lg
+                ColumnLayout {
+                    id: skeletonContent
+                    width: parent.width
+                    spacing: Theme.spacing.lg
 
-                LibraryHeader {
-                    Layout.fillWidth: true
-                    placeholder: true
-                    bookCount: 12
-                    syncedText: host.placeholderSyncedText
-                }
-                Flow {
-                    Layout.fillWidth: true
-                    spacing: root.gap
-                    Repeater {
-                        model: host.placeholderBooks
-                        delegate: BookCard {
-                            width: root.tileWidth
-                            height: root.tileWidth / 0.55
+                    LibraryHeader {
+                        Layout.fillWidth: true
+                        placeholder: true
+                        bookCount: 12
+                        syncedText: host.placeholderSyncedText
+                    }
+                    Flow {
+                        Layout.fillWidth: true
+                        spacing: root.gap
+                        Repeater {
+                            model: host.placeholderBooks
+                            delegate: BookCard {
+                                width: root.tileWidth
+                                height: root.tileWidth / 0.55
+                            }
                         }
                     }
                 }

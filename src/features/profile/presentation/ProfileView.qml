@@ -126,26 +126,29 @@ Item {
         onActionRequested: AppRouter.go("/welcome")
     }
 
-    // The loading skeleton: the same page over placeholder values, taking no input.
-    Item {
+    // The loading skeleton, once the load has lasted a moment: the same page over placeholder
+    // values, taking no input.
+    AppDelayedLoader {
         anchors.fill: parent
-        visible: root.kind === ProfileStatus.Loading
-        clip: true
+        when: root.kind === ProfileStatus.Loading
+        sourceComponent: Item {
+            clip: true
 
-        AppSkeletonizer {
-            objectName: "profileSkeleton"
-            x: (parent.width - width) / 2
-            y: Math.max(Theme.spacing.xxl, (parent.height - height) / 2)
-            width: root.contentWidth
-            height: skeletonContent.implicitHeight
-            active: parent.visible
-            label: Texts.s.profileLoading
+            AppSkeletonizer {
+                objectName: "profileSkeleton"
+                x: (parent.width - width) / 2
+                y: Math.max(Theme.spacing.xxl, (parent.height - height) / 2)
+                width: root.contentWidth
+                height: skeletonContent.implicitHeight
+                active: parent.visible
+                label: Texts.s.profileLoading
 
-            ProfileContent {
-                id: skeletonContent
-                width: parent.width
-                placeholder: true
-                host: profileHost
+                ProfileContent {
+                    id: skeletonContent
+                    width: parent.width
+                    placeholder: true
+                    host: profileHost
+                }
             }
         }
     }

@@ -64,10 +64,11 @@ FocusScope {
         anchors.top: topBar.bottom
         anchors.bottom: parent.bottom
 
-        AppLoader {
+        AppDelayedLoader {
             objectName: "readerLoading"
             anchors.centerIn: parent
-            visible: root.cubit.kind === ReaderCubit.Loading
+            when: root.cubit.kind === ReaderCubit.Loading
+            sourceComponent: AppLoader {}
         }
 
         AppErrorView {

@@ -24,18 +24,12 @@ Item {
         visible: root.contentLoading
 
         // Most pages load within a moment: the indicator waits until the wait can be felt, so a
-        // quick opening neither flickers nor spends time drawing it. The delay starts again each
-        // time the cover shows.
-        Timer {
-            id: indicatorDelay
-            interval: 400
-            running: cover.visible
-        }
-
-        AppLoader {
+        // quick opening neither flickers nor spends time drawing it.
+        AppDelayedLoader {
             objectName: "readerContentLoadingIndicator"
             anchors.centerIn: parent
-            visible: !indicatorDelay.running
+            when: cover.visible
+            sourceComponent: AppLoader {}
         }
     }
 

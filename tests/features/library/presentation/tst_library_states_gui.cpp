@@ -16,6 +16,7 @@
 #include <QAccessible>
 #include <QElapsedTimer>
 #include <QJsonObject>
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -123,8 +124,10 @@ private Q_SLOTS:
         startSignedIn(SeededAccounts::mona);
         m_app->router()->go(Routes::library);
 
-        QQuickItem* loading = skeleton();
-        QVERIFY(loading);
+        // Not at once: a load that ends within a moment shows no skeleton at all.
+        QVERIFY(!skeleton());
+        QPointer<QQuickItem> loading;
+        QTRY_VERIFY((loading = skeleton()) != nullptr);
         QVERIFY(loading->property("active").toBool());
         QCOMPARE(loading->property("label").toString(), QStringLiteral("Loading…"));
         QAccessibleInterface* announced = QAccessible::queryAccessibleInterface(loading);
@@ -162,7 +165,7 @@ private Q_SLOTS:
         QVERIFY2(!findItem("bookCard_1"), "the books came before the checks of the skeleton");
 
         QTRY_VERIFY_WITH_TIMEOUT(findItem("bookCard_1"), slowAnswerMs() + 10000);
-        QVERIFY(!loading->property("active").toBool());
+        QTRY_VERIFY(!loading);
         QCOMPARE(countText(), QStringLiteral("4 books in your library"));
         QVERIFY(!findItem("libraryError"));
         // A load that started from nothing brings the default order back.
@@ -270,9 +273,8 @@ private Q_SLOTS:
         });
         QVERIFY(restored);
         m_app->router()->go(Routes::library);
-        // Before any answer could have come: the cached list, not the skeleton.
-        QVERIFY(skeleton());
-        QVERIFY(!skeleton()->property("active").toBool());
+        // Before any answer could have come: the cached list, and no skeleton was ever made.
+        QVERIFY(!skeleton());
         QCOMPARE(countText(), QStringLiteral("4 books in your library"));
         QTRY_VERIFY(findItem("bookCard_1"));
 
@@ -281,7 +283,7 @@ private Q_SLOTS:
         QCOMPARE(result.data().size(), 4);
         QTRY_VERIFY(findItem("bookCard_4"));
         QVERIFY(!findItem("libraryError"));
-        QVERIFY(!skeleton()->property("active").toBool());
+        QVERIFY(!skeleton());
         QCOMPARE(countText(), QStringLiteral("4 books in your library"));
     }
 
@@ -314,8 +316,7 @@ private Q_SLOTS:
         sinceSignIn.start();
         QVERIFY(WindowTestRig::signIn(SeededAccounts::mona));
         router->go(Routes::library);
-        QVERIFY(skeleton());
-        QVERIFY(!skeleton()->property("active").toBool());
+        QVERIFY(!skeleton());
         QCOMPARE(countText(), QStringLiteral("4 books in your library"));
         QTRY_VERIFY(findItem("bookCard_2"));
         const QString badgeBeforeAnswer = badgeText("2");
@@ -326,7 +327,7 @@ private Q_SLOTS:
         const auto result = awaitLibraryRequest();
         QVERIFY(result.isSuccess());
         QTRY_COMPARE(badgeText("2"), QStringLiteral("Downloaded"));
-        QVERIFY(!skeleton()->property("active").toBool());
+        QVERIFY(!skeleton());
         QVERIFY(!findItem("libraryError"));
     }
 };
