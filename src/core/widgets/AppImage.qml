@@ -18,9 +18,6 @@ Item {
     // What the image shows now: the cached file (a file: URL) or the network address.
     readonly property url shownSource: image.source
 
-    // Only a cropped picture reaches past the item; a clip costs a draw call of its own.
-    clip: root.fillMode === Image.PreserveAspectCrop
-
     CoverFileRequest {
         id: cover
         userId: root.cacheUserId
@@ -45,6 +42,8 @@ Item {
         // Nothing until the cache has been asked, so that a cover already on the device never
         // starts a network request first.
         source: cover.waiting ? "" : root._useFile() ? cover.localSource : root.source
+        // A cropped picture is cut to the item by the image itself (it draws only the part that
+        // fits), so no clip is needed: a clip would cost each cover a draw call of its own.
         fillMode: root.fillMode
         // Decoded at the size shown, not the file's: a grid of covers stays light.
         sourceSize.width: root.width > 0 ? Math.ceil(root.width * Screen.devicePixelRatio) : 0
