@@ -109,7 +109,6 @@ Item {
             clip: true
 
             AppSkeletonizer {
-                id: skeleton
                 objectName: "librarySkeleton"
                 x: (parent.width - width) / 2
                 y: Theme.spacing.xxl
