@@ -13,6 +13,12 @@ Item {
     readonly property bool hovered: hoverArea.containsMouse && root.enabled
     readonly property real lift: root.tappable && root.hovered ? Theme.px(2) : 0
     default property alias content: body.data
+    // Where the shadow and face are drawn: by default under the card's own content. Cards side
+    // by side may share one item lying exactly over their parent (same place and size): all
+    // their faces are then drawn first and their pictures and texts after, each kind in one go.
+    // Card by card, a face between two cards' titles keeps the scene graph from drawing the
+    // titles together, and a screenful of cards costs a draw call for each piece of each card.
+    property Item faceLayer: null
     signal clicked()
 
     implicitWidth: body.childrenRect.width + 2 * root.padding
@@ -39,34 +45,48 @@ Item {
         width: root.width
         height: root.height
 
-        // Two layers of translucent shadow stand in for a blur. Only their rim below the card
-        // shows; an opaque card hides the rest, so each is cut to a band as tall as the card's
-        // two corners: the same picture with a tenth of the blended pixels, which software
-        // rendering pays for on every frame of a scrolling grid. A see-through card keeps them
-        // whole.
-        readonly property real shadowBandTop: root.opacity === 1 && root.color.a === 1
-                                              ? height - 2 * Theme.radius.md - 1 : 0
-        Rectangle {
-            readonly property real offset: root.hovered && root.tappable ? 4 : 2
-            y: Math.max(offset, frame.shadowBandTop)
-            width: parent.width
-            height: parent.height + (root.hovered && root.tappable ? 6 : 3) - y
-            radius: Theme.radius.md
-            color: Theme.alpha(Theme.shadow, Theme.dark ? 0.35 : (root.hovered && root.tappable ? 0.10 : 0.06))
-        }
-        Rectangle {
-            y: frame.shadowBandTop
-            width: parent.width
-            height: parent.height + 1 - y
-            radius: Theme.radius.md
-            color: Theme.alpha(Theme.shadow, Theme.dark ? 0.25 : 0.05)
-        }
-        Rectangle {
-            anchors.fill: parent
-            radius: Theme.radius.md
-            color: root.color
-            border.width: root.activeFocus ? 2 : 1
-            border.color: root.activeFocus ? Theme.primary : Theme.alpha(Theme.outline, 0.6)
+        Item {
+            id: face
+            objectName: "cardFace"
+            // In a face layer it is no longer the card's child, so it follows the card's place,
+            // lift, opacity and visibility itself.
+            parent: root.faceLayer ? root.faceLayer : frame
+            x: root.faceLayer ? root.x : 0
+            y: root.faceLayer ? root.y + frame.y : 0
+            width: root.width
+            height: root.height
+            opacity: root.faceLayer ? root.opacity : 1
+            visible: !root.faceLayer || root.visible
+
+            // Two layers of translucent shadow stand in for a blur. Only their rim below the
+            // card shows; an opaque card hides the rest, so each is cut to a band as tall as the
+            // card's two corners: the same picture with a tenth of the blended pixels, which
+            // software rendering pays for on every frame of a scrolling grid. A see-through card
+            // keeps them whole.
+            readonly property real shadowBandTop: root.opacity === 1 && root.color.a === 1
+                                                  ? height - 2 * Theme.radius.md - 1 : 0
+            Rectangle {
+                readonly property real offset: root.hovered && root.tappable ? 4 : 2
+                y: Math.max(offset, face.shadowBandTop)
+                width: parent.width
+                height: parent.height + (root.hovered && root.tappable ? 6 : 3) - y
+                radius: Theme.radius.md
+                color: Theme.alpha(Theme.shadow, Theme.dark ? 0.35 : (root.hovered && root.tappable ? 0.10 : 0.06))
+            }
+            Rectangle {
+                y: face.shadowBandTop
+                width: parent.width
+                height: parent.height + 1 - y
+                radius: Theme.radius.md
+                color: Theme.alpha(Theme.shadow, Theme.dark ? 0.25 : 0.05)
+            }
+            Rectangle {
+                anchors.fill: parent
+                radius: Theme.radius.md
+                color: root.color
+                border.width: root.activeFocus ? 2 : 1
+                border.color: root.activeFocus ? Theme.primary : Theme.alpha(Theme.outline, 0.6)
+            }
         }
         Item {
             id: body

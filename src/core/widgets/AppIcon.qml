@@ -22,8 +22,12 @@ Text {
     lineHeightMode: Text.FixedHeight
     lineHeight: root.size
     Accessible.ignored: true
-    transform: Scale {
+    // Only a mirrored icon carries the flip: any transform, even one that changes nothing, keeps
+    // the scene graph from drawing the icon together with the other icons and texts.
+    transform: root.mirror && root.LayoutMirroring.enabled ? [flip] : []
+    readonly property Scale _flip: Scale {
+        id: flip
         origin.x: root.width / 2
-        xScale: root.mirror && root.LayoutMirroring.enabled ? -1 : 1
+        xScale: -1
     }
 }

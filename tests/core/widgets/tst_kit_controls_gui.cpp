@@ -422,6 +422,92 @@ private Q_SLOTS:
         QTRY_COMPARE(frame->y(), 0.0);
     }
 
+    // Cards sharing a face layer have their faces drawn there, under all of the cards, each face
+    // following its card: place (mirrored too), lift, opacity and visibility.
+    void cardFacesInALayerFollowTheirCards() {
+        QQmlComponent component(m_engine.get());
+        component.setData(R"(
+import QtQuick
+import Tallowmere.Kit
+Item {
+    x: 300; y: 150; width: 300; height: 120
+    LayoutMirroring.enabled: true
+    LayoutMirroring.childrenInherit: true
+    Item { objectName: "rowFaces"; id: rowFaces; width: parent.width; height: parent.height }
+    Row {
+        width: parent.width
+        spacing: 20
+        AppCard { objectName: "layeredCard"; faceLayer: rowFaces; tappable: true; width: 120; height: 100 }
+        AppCard { objectName: "fadedCard"; faceLayer: rowFaces; opacity: 0.5; width: 120; height: 100 }
+    }
+})",
+                          QUrl());
+        std::unique_ptr<QQuickItem> row(qobject_cast<QQuickItem*>(component.create()));
+        QVERIFY2(row, qPrintable(component.errorString()));
+        row->setParentItem(m_window->contentItem());
+        auto* layer = row->findChild<QQuickItem*>("rowFaces");
+        auto* card = row->findChild<QQuickItem*>("layeredCard");
+        auto* faded = row->findChild<QQuickItem*>("fadedCard");
+        QVERIFY(layer && card && faded);
+        auto faceOf = [](QQuickItem* of) { return of->findChild<QQuickItem*>("cardFace"); };
+        QQuickItem* face = faceOf(card);
+        QVERIFY(face && faceOf(faded));
+
+        QCOMPARE(face->parentItem(), layer);
+        QCOMPARE(faceOf(faded)->parentItem(), layer);
+        // The first card stands at the right in a mirrored row; its face with it.
+        QCOMPARE(card->x(), 180.0);
+        QCOMPARE(face->position(), card->position());
+        QCOMPARE(face->size(), card->size());
+        QCOMPARE(faceOf(faded)->position(), faded->position());
+        QCOMPARE(faceOf(faded)->opacity(), 0.5);
+
+        QTest::mouseMove(m_window, card->mapToScene(QPointF(60, 50)).toPoint());
+        QTRY_COMPARE(face->y(), -2.0);
+        QTest::mouseMove(m_window, QPoint(5, 470));
+        QTRY_COMPARE(face->y(), 0.0);
+
+        card->setVisible(false);
+        QVERIFY(!face->isVisible());
+        card->setVisible(true);
+        QVERIFY(face->isVisible());
+
+        // A card on its own keeps its face under its content.
+        QQuickItem* single = item("card");
+        QCOMPARE(faceOf(single)->parentItem(), single->findChild<QQuickItem*>("cardFrame"));
+        QCOMPARE(faceOf(single)->position(), QPointF());
+    }
+
+    // A direction icon is flipped in right-to-left layouts only; other icons never are.
+    void onlyDirectionIconsFlipInRightToLeft() {
+        QQmlComponent component(m_engine.get());
+        component.setData(R"(
+import QtQuick
+import Tallowmere.Kit
+Item {
+    property bool rtl: true
+    LayoutMirroring.enabled: rtl
+    LayoutMirroring.childrenInherit: true
+    AppIcon { objectName: "arrow"; name: "arrow_forward"; mirror: true; x: 10; size: 24 }
+    AppIcon { objectName: "plain"; name: "search"; x: 50; size: 24 }
+})",
+                          QUrl());
+        std::unique_ptr<QQuickItem> root(qobject_cast<QQuickItem*>(component.create()));
+        QVERIFY2(root, qPrintable(component.errorString()));
+        root->setParentItem(m_window->contentItem());
+        auto* arrow = root->findChild<QQuickItem*>("arrow");
+        auto* plain = root->findChild<QQuickItem*>("plain");
+        QVERIFY(arrow && plain);
+        // Where each icon's own left edge lands.
+        const auto leftEdge = [](QQuickItem* icon) { return icon->mapToScene(QPointF()).x(); };
+
+        QCOMPARE(leftEdge(arrow), 10.0 + 24.0);
+        QCOMPARE(leftEdge(plain), 50.0);
+        root->setProperty("rtl", false);
+        QCOMPARE(leftEdge(arrow), 10.0);
+        QCOMPARE(leftEdge(plain), 50.0);
+    }
+
     void textsFollowTheLanguage() {
         auto* texts = qobject_cast<TextsModel*>(singleton("texts"));
         QVERIFY(texts);

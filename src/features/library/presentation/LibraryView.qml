@@ -257,6 +257,12 @@ Item {
             width: grid.width
             height: grid.cellHeight
 
+            // The row's card faces, under all of its cards: lies exactly over the row of cards.
+            Item {
+                id: rowFaces
+                width: root.contentWidth
+                height: parent.height
+            }
             // Mirrored in right-to-left layouts, within the content column.
             Row {
                 width: root.contentWidth
@@ -284,6 +290,7 @@ Item {
                         width: root.tileWidth
                         height: root.tileWidth / 0.55
                         coverUserId: root.userId
+                        faceLayer: rowFaces
                         onActionRequested: (action) => root.perform(action, card.book)
                         onRemoveRequested: (book) => removeDialog.showFor(book)
                     }
