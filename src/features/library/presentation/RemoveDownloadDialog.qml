@@ -1,5 +1,6 @@
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import QtQuick.Layouts
 import Tallowmere.Kit
 
@@ -26,13 +27,15 @@ Popup {
     }
 
     objectName: "removeDownloadDialog"
-    parent: Overlay.overlay
+    parent: T.Overlay.overlay
     modal: true
     anchors.centerIn: parent
     width: Math.min(Theme.px(420), parent ? parent.width - 2 * Theme.spacing.xl : Theme.px(420))
     padding: Theme.spacing.xl
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     onClosed: root.answer(false)
+    // The app's scrim, as its other dialogs have.
+    T.Overlay.modal: Rectangle { color: Theme.alpha(Theme.scrim, 0.4) }
     background: Rectangle { color: Theme.surface; radius: Theme.radius.lg }
 
     // A popup is not an item, so its content carries what a screen reader announces.

@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Controls.Basic
 import QtQuick.Templates as T
 import QtQuick.Layouts
 import Tallowmere.Kit
@@ -23,7 +23,7 @@ Popup {
         root.chosen(id)
     }
 
-    parent: Overlay.overlay
+    parent: T.Overlay.overlay
     modal: true
     focus: true
     anchors.centerIn: parent
@@ -31,7 +31,7 @@ Popup {
                     parent ? parent.width - 2 * Theme.spacing.xl : Theme.px(420))
     padding: Theme.spacing.xl
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-    Overlay.modal: Rectangle { color: Theme.alpha(Theme.scrim, 0.4) }
+    T.Overlay.modal: Rectangle { color: Theme.alpha(Theme.scrim, 0.4) }
     background: Rectangle {
         color: Theme.surface
         radius: Theme.radius.lg

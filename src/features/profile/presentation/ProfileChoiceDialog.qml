@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Controls.Basic
 import QtQuick.Templates as T
 import QtQuick.Layouts
 import Tallowmere.Kit
@@ -16,14 +16,14 @@ Popup {
     property string rowPrefix
     signal chosen(string value)
 
-    parent: Overlay.overlay
+    parent: T.Overlay.overlay
     modal: true
     focus: true
     anchors.centerIn: parent
     width: Math.min(Theme.px(400), parent ? parent.width - 2 * Theme.spacing.xl : Theme.px(400))
     padding: Theme.spacing.xl
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-    Overlay.modal: Rectangle { color: Theme.alpha(Theme.scrim, 0.4) }
+    T.Overlay.modal: Rectangle { color: Theme.alpha(Theme.scrim, 0.4) }
     background: Rectangle {
         color: Theme.surface
         radius: Theme.radius.lg
