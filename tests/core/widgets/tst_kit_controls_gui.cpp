@@ -3,6 +3,7 @@
 
 #include <QAccessible>
 #include <QColor>
+#include <QDebug>
 #include <QFontDatabase>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
@@ -123,6 +124,19 @@ private:
 
     QObject* singleton(const char* name) { return m_window->property(name).value<QObject*>(); }
     QQuickItem* item(const char* name) { return m_window->findChild<QQuickItem*>(name); }
+    // A piece of QML made for one test, over the scene; gone with the pointer. Null (with the
+    // component's errors printed) when it cannot be made.
+    std::unique_ptr<QQuickItem> makeOverScene(const QByteArray& qml) {
+        QQmlComponent component(m_engine.get());
+        component.setData(qml, QUrl());
+        std::unique_ptr<QQuickItem> made(qobject_cast<QQuickItem*>(component.create()));
+        if (!made) {
+            qWarning().noquote() << component.errorString();
+            return nullptr;
+        }
+        made->setParentItem(m_window->contentItem());
+        return made;
+    }
 
 private Q_SLOTS:
     void initTestCase() {
@@ -425,8 +439,7 @@ private Q_SLOTS:
     // Cards sharing a face layer have their faces drawn there, under all of the cards, each face
     // following its card: place (mirrored too), lift, opacity and visibility.
     void cardFacesInALayerFollowTheirCards() {
-        QQmlComponent component(m_engine.get());
-        component.setData(R"(
+        const std::unique_ptr<QQuickItem> row = makeOverScene(R"(
 import QtQuick
 import Tallowmere.Kit
 Item {
@@ -440,11 +453,8 @@ Item {
         AppCard { objectName: "layeredCard"; faceLayer: rowFaces; tappable: true; width: 120; height: 100 }
         AppCard { objectName: "fadedCard"; faceLayer: rowFaces; opacity: 0.5; width: 120; height: 100 }
     }
-})",
-                          QUrl());
-        std::unique_ptr<QQuickItem> row(qobject_cast<QQuickItem*>(component.create()));
-        QVERIFY2(row, qPrintable(component.errorString()));
-        row->setParentItem(m_window->contentItem());
+})");
+        QVERIFY(row);
         auto* layer = row->findChild<QQuickItem*>("rowFaces");
         auto* card = row->findChild<QQuickItem*>("layeredCard");
         auto* faded = row->findChild<QQuickItem*>("fadedCard");
@@ -480,8 +490,7 @@ Item {
 
     // A direction icon is flipped in right-to-left layouts only; other icons never are.
     void onlyDirectionIconsFlipInRightToLeft() {
-        QQmlComponent component(m_engine.get());
-        component.setData(R"(
+        const std::unique_ptr<QQuickItem> root = makeOverScene(R"(
 import QtQuick
 import Tallowmere.Kit
 Item {
@@ -490,11 +499,8 @@ Item {
     LayoutMirroring.childrenInherit: true
     AppIcon { objectName: "arrow"; name: "arrow_forward"; mirror: true; x: 10; size: 24 }
     AppIcon { objectName: "plain"; name: "search"; x: 50; size: 24 }
-})",
-                          QUrl());
-        std::unique_ptr<QQuickItem> root(qobject_cast<QQuickItem*>(component.create()));
-        QVERIFY2(root, qPrintable(component.errorString()));
-        root->setParentItem(m_window->contentItem());
+})");
+        QVERIFY(root);
         auto* arrow = root->findChild<QQuickItem*>("arrow");
         auto* plain = root->findChild<QQuickItem*>("plain");
         QVERIFY(arrow && plain);
