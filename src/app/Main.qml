@@ -33,7 +33,8 @@ Window {
         anchors.centerIn: parent
         width: 96
         height: 96
-        source: "qrc:/qt/qml/Tallowmere/Kit/assets/images/tallowmere_books_logo.png"
+        // A texture of its own (see UnsharedPictureProvider), as the logo has everywhere.
+        source: "image://unshared/fit/qt/qml/Tallowmere/Kit/assets/images/tallowmere_books_logo.png"
         fillMode: Image.PreserveAspectFit
         // Decoded at the size shown: a larger picture scaled down on screen would need mipmaps,
         // which a software renderer is slow to make, in the first frame of all.

@@ -13,7 +13,8 @@ Item {
     property var params: ({})
     property var query: ({})
 
-    readonly property string imageFolder: "qrc:/qt/qml/Tallowmere/Kit/assets/images/"
+    // Each with a texture of its own (UnsharedPictureProvider), cropped to the card's picture.
+    readonly property string imageFolder: "image://unshared/crop/qt/qml/Tallowmere/Kit/assets/images/"
 
     Flickable {
         id: scroller
