@@ -29,7 +29,11 @@ Rectangle {
     implicitWidth: row.implicitWidth + 2 * Theme.spacing.md
     implicitHeight: Math.max(Theme.px(24), row.implicitHeight + Theme.spacing.xs)
     radius: height / 2
-    color: root.filled ? root.tone : Theme.alpha(root.tone, 0.12)
+    // The pill's colour. With `drawsFill` off, something else draws the pill (a card draws it on
+    // its face, under all of its texts) and the badge draws only its focus ring.
+    readonly property color fill: root.filled ? root.tone : Theme.alpha(root.tone, 0.12)
+    property bool drawsFill: true
+    color: root.drawsFill ? root.fill : "transparent"
     border.width: root.activeFocus ? 2 : 0
     border.color: Theme.primary
     activeFocusOnTab: root.tappable

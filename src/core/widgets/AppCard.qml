@@ -19,6 +19,9 @@ Item {
     // Card by card, a face between two cards' titles keeps the scene graph from drawing the
     // titles together, and a screenful of cards costs a draw call for each piece of each card.
     property Item faceLayer: null
+    // The face: what is drawn there lies under the content of every card sharing the layer. In
+    // the card's own coordinates, lifted with it.
+    readonly property Item faceItem: face
     signal clicked()
 
     implicitWidth: body.childrenRect.width + 2 * root.padding

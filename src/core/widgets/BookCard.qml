@@ -137,11 +137,14 @@ AppCard {
         // Keeps the status row at the bottom, beside the delete button.
         Item { Layout.fillHeight: true }
         RowLayout {
+            id: statusRow
             Layout.fillWidth: true
             spacing: Theme.spacing.xs
 
             AppBadge {
+                id: statusBadge
                 objectName: "bookStatusBadge"
+                drawsFill: false
                 text: root.card.statusText
                 // Says which book the action is for.
                 Accessible.name: root.spoken(Texts.s.bookBadgeAccessible)
@@ -172,6 +175,19 @@ AppCard {
                 visible: deleteButton.visible
             }
         }
+    }
+
+    // The status badge's pill, on the card's face: under the texts of every card in the face
+    // layer, so that the badges' icons and labels are drawn in one go each (see faceLayer).
+    Rectangle {
+        objectName: "bookStatusPill"
+        parent: root.faceItem
+        x: root.padding + statusRow.x + statusBadge.x
+        y: root.padding + statusRow.y + statusBadge.y
+        width: statusBadge.width
+        height: statusBadge.height
+        radius: statusBadge.radius
+        color: statusBadge.fill
     }
 
     // A child of the card itself, not of its content, so that it sits above the card's tap area.

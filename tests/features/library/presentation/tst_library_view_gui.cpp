@@ -12,6 +12,7 @@
 #include "support/test_support.h"
 #include "support/window_test_rig.h"
 
+#include <QColor>
 #include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -114,6 +115,62 @@ private Q_SLOTS:
         runTask(locale->setLocale(SupportedLocale::en));
         QTRY_COMPARE(findItem("libraryTag_0")->property("text").toString(),
                      QStringLiteral("All Books"));
+    }
+
+    // A card's face lies in its row's layer under all of the row's cards, and its status
+    // badge's pill on that face: both stay where the card and the badge are, lifted under the
+    // pointer and mirrored in Arabic.
+    void cardFacesAndBadgePillsFollowTheirCards() {
+        m_router->go(Routes::library);
+        QTRY_VERIFY_WITH_TIMEOUT(findItem("bookCard_4") != nullptr, 10000);
+        // Looked up afresh each time: a change of language makes the cards anew.
+        struct Parts {
+            QQuickItem* card = nullptr;
+            QQuickItem* face = nullptr;
+            QQuickItem* pill = nullptr;
+            QQuickItem* badge = nullptr;
+        };
+        const auto parts = [this] {
+            Parts p;
+            p.card = findItem("bookCard_4");
+            if (p.card) {
+                p.face = p.card->findChild<QQuickItem*>("cardFace");
+                p.pill = p.card->findChild<QQuickItem*>("bookStatusPill");
+                p.badge = p.card->findChild<QQuickItem*>("bookStatusBadge");
+            }
+            return p;
+        };
+        const auto onScene = [](QQuickItem* item) {
+            return QRectF(item->mapToScene(QPointF()), item->size());
+        };
+        const auto inPlace = [&](qreal lift) {
+            const Parts p = parts();
+            return p.face && p.pill && p.badge &&
+                   onScene(p.face) == onScene(p.card).translated(0, -lift) &&
+                   onScene(p.pill) == onScene(p.badge);
+        };
+        Parts p = parts();
+        QVERIFY(p.face && p.pill && p.badge);
+        QVERIFY(!p.card->isAncestorOf(p.face));
+        QVERIFY(inPlace(0));
+        QCOMPARE(p.pill->property("color").value<QColor>(),
+                 p.badge->property("fill").value<QColor>());
+
+        QTest::mouseMove(m_window, p.card->mapToScene(QPointF(p.card->width() / 2, 40)).toPoint());
+        QTRY_VERIFY(inPlace(2));
+        QTest::mouseMove(m_window, QPoint(2, m_window->height() - 2));
+        QTRY_VERIFY(inPlace(0));
+
+        auto locale = ServiceRegistry::instance().get<LocaleCubit>();
+        runTask(locale->setLocale(SupportedLocale::ar));
+        // The badge starts from the card's right.
+        QTRY_VERIFY([&] {
+            p = parts();
+            return p.badge && onScene(p.badge).left() > onScene(p.card).center().x();
+        }());
+        QTRY_VERIFY(inPlace(0));
+        runTask(locale->setLocale(SupportedLocale::en));
+        QTRY_VERIFY(inPlace(0));
     }
 
     void downloadingABookShowsItsJourneyAndThenOpensIt() {
