@@ -68,7 +68,10 @@ Item {
             // keeps them whole.
             readonly property real shadowBandTop: root.opacity === 1 && root.color.a === 1
                                                   ? height - 2 * Theme.radius.md - 1 : 0
+            // A loading skeleton leaves both shadows out: each would be a slab over the bottom of
+            // the card.
             Rectangle {
+                readonly property bool skeletonIgnored: true
                 readonly property real offset: root.hovered && root.tappable ? 4 : 2
                 y: Math.max(offset, face.shadowBandTop)
                 width: parent.width
@@ -77,6 +80,7 @@ Item {
                 color: Theme.alpha(Theme.shadow, Theme.dark ? 0.35 : (root.hovered && root.tappable ? 0.10 : 0.06))
             }
             Rectangle {
+                readonly property bool skeletonIgnored: true
                 y: face.shadowBandTop
                 width: parent.width
                 height: parent.height + 1 - y

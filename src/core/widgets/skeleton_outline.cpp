@@ -101,7 +101,8 @@ private:
         if (m_watch) {
             m_watch(item);
         }
-        if (!item->isVisible() || item->opacity() <= 0 || m_shapes.size() >= maximumShapes) {
+        if (!item->isVisible() || item->opacity() <= 0 || m_shapes.size() >= maximumShapes ||
+            item->property("skeletonIgnored").toBool()) {
             return;
         }
         const QRectF own(0, 0, item->width(), item->height());

@@ -14,7 +14,8 @@
 // rectangle, image or other drawing item), in `content`'s coordinates and cut by clipping
 // ancestors. Boxes that hold other shapes (a card's face, a field's frame) are marked
 // `backdrop`, so the skeleton can draw them fainter and keep the lines inside visible; near
-// copies of one box (a card's shadow layers) are dropped.
+// copies of one box are dropped. An item whose `skeletonIgnored` property is true (a card's
+// shadow, which shows only as a rim below it) is left out with everything below it.
 //
 // While `active`, it watches the geometry, visibility and text size of every item it walked and
 // walks the tree again once per event-loop turn after any of them changed. Each shape is a map

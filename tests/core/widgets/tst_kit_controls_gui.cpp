@@ -1,5 +1,6 @@
 #include "core/theme/kit_setup.h"
 #include "core/theme/texts_model.h"
+#include "core/widgets/skeleton_outline.h"
 
 #include <QAccessible>
 #include <QColor>
@@ -486,6 +487,22 @@ Item {
         QQuickItem* single = item("card");
         QCOMPARE(faceOf(single)->parentItem(), single->findChild<QQuickItem*>("cardFrame"));
         QCOMPARE(faceOf(single)->position(), QPointF());
+    }
+
+    // A loading skeleton outlines a card by its face: its shadows, a rim below it, would be slabs
+    // over the card's bottom.
+    void skeletonOutlinesACardByItsFace() {
+        const std::unique_ptr<QQuickItem> root = makeOverScene(R"(
+import QtQuick
+import Tallowmere.Kit
+Item {
+    width: 300; height: 200
+    AppCard { objectName: "outlinedCard"; x: 20; y: 20; width: 200; height: 120 }
+})");
+        QVERIFY(root);
+        const QList<SkeletonOutline::Shape> shapes = SkeletonOutline::outline(root.get());
+        QCOMPARE(shapes.size(), 1);
+        QCOMPARE(shapes.first().rect, QRectF(20, 20, 200, 120));
     }
 
     // A direction icon is flipped in right-to-left layouts only; other icons never are.
