@@ -18,7 +18,7 @@
 #include "core/theme/kit_setup.h"
 #include "core/utils/app_paths.h"
 #include "core/utils/window_setup.h"
-#include "core/widgets/unshared_picture_provider.h"
+#include "core/widgets/picture_provider.h"
 #include "features/library/data/datasources/library_cache_datasource.h"
 #include "features/library/data/models/book_model.h"
 
@@ -175,7 +175,7 @@ int measureLibrary(int books, bool scroll) {
     {
         QQmlApplicationEngine engine;
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-        UnsharedPictureProvider::installOn(engine);
+        PictureProvider::installOn(engine);
         engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Tallowmere/App/app/Main.qml")));
         auto* window = engine.rootObjects().isEmpty()
                            ? nullptr

@@ -33,7 +33,7 @@ Window {
         anchors.centerIn: parent
         width: 96
         height: 96
-        // A texture of its own (see UnsharedPictureProvider), as the logo has everywhere.
+        // A texture of its own (see PictureProvider), as the logo has everywhere.
         source: "image://unshared/fit/qt/qml/Tallowmere/Kit/assets/images/tallowmere_books_logo.png"
         fillMode: Image.PreserveAspectFit
         // Decoded at the size shown: a larger picture scaled down on screen would need mipmaps,

@@ -10,7 +10,7 @@
 #include "core/services/storage/in_memory_secure_token_storage.h"
 #include "core/theme/kit_setup.h"
 #include "core/utils/window_setup.h"
-#include "core/widgets/unshared_picture_provider.h"
+#include "core/widgets/picture_provider.h"
 #include "test_support.h"
 
 #include <QAccessible>
@@ -67,7 +67,7 @@ AppWindowFixture::AppWindowFixture(ServiceLocatorOptions options,
 
     m_engine = std::make_unique<QQmlApplicationEngine>();
     m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
-    UnsharedPictureProvider::installOn(*m_engine);
+    PictureProvider::installOn(*m_engine);
     QObject::connect(m_engine.get(), &QQmlEngine::warnings, m_engine.get(),
                      [this](const QList<QQmlError>& errors) {
                          for (const QQmlError& error : errors) {

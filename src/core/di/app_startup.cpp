@@ -16,7 +16,7 @@
 #include "core/utils/fire_and_forget.h"
 #include "core/utils/web_engine_environment.h"
 #include "core/utils/window_setup.h"
-#include "core/widgets/unshared_picture_provider.h"
+#include "core/widgets/picture_provider.h"
 #include "features/auth/data/services/offline_session_reauthenticator.h"
 #include "features/auth/domain/usecases/restore_session_usecase.h"
 
@@ -139,7 +139,7 @@ int AppStartup::run(Options options) {
             }
         });
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-        UnsharedPictureProvider::installOn(engine);
+        PictureProvider::installOn(engine);
         engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Tallowmere/App/app/Main.qml")));
         if (engine.rootObjects().isEmpty()) {
             registry.reset();

@@ -16,7 +16,8 @@ Item {
     property real radius: 0
     readonly property int status: image.status
     // What the image shows now: the cached file (a file: URL) or the network address.
-    readonly property url shownSource: image.source
+    readonly property url shownSource: image.source.toString().startsWith("image://covers/")
+                                       ? cover.localSource : image.source
 
     CoverFileRequest {
         id: cover
@@ -32,7 +33,12 @@ Item {
     // when the image reads it, sending the image to the network for a cover on the device.
     function _useFile() {
         const file = cover.localSource.toString()
-        return file !== "" && file !== root._brokenFile
+        return file !== "" && cover.localName !== "" && file !== root._brokenFile
+    }
+    // The cached file, through the provider that drops its decoded copy once it is drawn.
+    function _picture() {
+        return "image://covers/" + (root.fillMode === Image.PreserveAspectFit ? "fit/" : "crop/")
+               + cover.localName
     }
 
     Image {
@@ -41,7 +47,7 @@ Item {
         anchors.fill: parent
         // Nothing until the cache has been asked, so that a cover already on the device never
         // starts a network request first.
-        source: cover.waiting ? "" : root._useFile() ? cover.localSource : root.source
+        source: cover.waiting ? "" : root._useFile() ? root._picture() : root.source
         // A cropped picture is cut to the item by the image itself (it draws only the part that
         // fits), so no clip is needed: a clip would cost each cover a draw call of its own.
         fillMode: root.fillMode
@@ -52,7 +58,7 @@ Item {
         smooth: true
         visible: status === Image.Ready
         onStatusChanged: {
-            if (status === Image.Error && root._useFile() && source === cover.localSource)
+            if (status === Image.Error && root._useFile() && source.toString() === root._picture())
                 root._brokenFile = cover.localSource.toString()
         }
     }

@@ -3,7 +3,7 @@ import Tallowmere.Kit
 
 // The application logo, scaled to fit. Decoded at the size shown: a larger picture scaled down
 // on screen would need mipmaps, which a software renderer is slow to make. Drawn from a texture of
-// its own (UnsharedPictureProvider): the signed-out screens then share no texture for pictures.
+// its own (PictureProvider): the signed-out screens then share no texture for pictures.
 Image {
     id: root
     source: "image://unshared/fit/qt/qml/Tallowmere/Kit/assets/images/tallowmere_books_logo.png"

@@ -40,6 +40,12 @@ void CoverFileRequest::setUrl(const QUrl& url) {
     restart();
 }
 
+QString CoverFileRequest::localName() const {
+    const QString folder = CoverCacheService::coversFolder() + QLatin1Char('/');
+    const QString file = m_localSource.toLocalFile();
+    return file.startsWith(folder) ? file.mid(folder.size()) : QString();
+}
+
 void CoverFileRequest::classBegin() {
     m_complete = false;
 }

@@ -27,6 +27,7 @@ class CoverFileRequest : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QString bookId READ bookId WRITE setBookId NOTIFY bookIdChanged)
     Q_PROPERTY(QUrl url READ url WRITE setUrl NOTIFY urlChanged)
     Q_PROPERTY(QUrl localSource READ localSource NOTIFY answerChanged)
+    Q_PROPERTY(QString localName READ localName NOTIFY answerChanged)
     Q_PROPERTY(bool pending READ pending NOTIFY answerChanged)
     Q_PROPERTY(bool waiting READ waiting NOTIFY answerChanged)
 public:
@@ -36,6 +37,9 @@ public:
     [[nodiscard]] QString bookId() const { return m_bookId; }
     [[nodiscard]] QUrl url() const { return m_url; }
     [[nodiscard]] QUrl localSource() const { return m_localSource; }
+    // The cached file's path in the covers folder ("<user>/<file>"), as the covers picture
+    // provider reads it; empty when there is no cached file.
+    [[nodiscard]] QString localName() const;
     [[nodiscard]] bool pending() const { return m_pending; }
     // The inputs are not yet put to the cache (before the element is complete, or until the
     // next turn after a change).

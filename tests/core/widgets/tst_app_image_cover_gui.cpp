@@ -3,6 +3,7 @@
 #include "core/services/covers/cover_cache_service.h"
 #include "core/theme/kit_setup.h"
 #include "core/utils/app_paths.h"
+#include "core/widgets/picture_provider.h"
 #include "support/gui_test_main.h"
 
 #include <QBuffer>
@@ -160,6 +161,7 @@ private Q_SLOTS:
             [] { return std::make_shared<CoverCacheService>(HttpClients::raw()); });
         m_engine = std::make_unique<QQmlApplicationEngine>();
         m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        PictureProvider::installOn(*m_engine);
         m_engine->loadData(scene);
         QCOMPARE(m_engine->rootObjects().size(), 1);
         m_window = qobject_cast<QQuickWindow*>(m_engine->rootObjects().first());

@@ -65,6 +65,10 @@ QCoro::Task<std::optional<QByteArray>> fetchImage(std::shared_ptr<HttpClient> ht
 
 } // namespace
 
+QString CoverCacheService::coversFolder() {
+    return AppPaths::applicationSupportDir() + QStringLiteral("/covers");
+}
+
 CoverCacheService::CoverCacheService(std::shared_ptr<HttpClient> rawHttp)
     : m_http(std::move(rawHttp)) {}
 
@@ -77,8 +81,8 @@ QString CoverCacheService::cacheFileFor(const QString& userId, const QString& bo
     }
     const QString hash = QString::fromLatin1(
         QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex().left(12));
-    return AppPaths::applicationSupportDir() + QStringLiteral("/covers/") + sanitize(userId) +
-           QLatin1Char('/') + sanitize(bookId) + QLatin1Char('-') + hash + extensionOf(url);
+    return coversFolder() + QLatin1Char('/') + sanitize(userId) + QLatin1Char('/') +
+           sanitize(bookId) + QLatin1Char('-') + hash + extensionOf(url);
 }
 
 QCoro::Task<std::optional<QString>> CoverCacheService::ensureCached(QString userId, QString bookId,

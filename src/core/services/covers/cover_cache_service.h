@@ -26,6 +26,8 @@ public:
     // "<support>/covers/<user>/<book>-<hash><extension>".
     [[nodiscard]] static QString cacheFileFor(const QString& userId, const QString& bookId,
                                               const QString& url);
+    // "<support>/covers": every user's cached covers lie below it.
+    [[nodiscard]] static QString coversFolder();
 
 private:
     std::shared_ptr<HttpClient> m_http;

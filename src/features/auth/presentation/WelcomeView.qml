@@ -13,7 +13,7 @@ Item {
     property var params: ({})
     property var query: ({})
 
-    // Each with a texture of its own (UnsharedPictureProvider), cropped to the card's picture.
+    // Each with a texture of its own (PictureProvider), cropped to the card's picture.
     readonly property string imageFolder: "image://unshared/crop/qt/qml/Tallowmere/Kit/assets/images/"
 
     Flickable {
