@@ -32,8 +32,8 @@ Item {
     // wait arrive in one signal, and a property between them could still hold the last value
     // when the image reads it, sending the image to the network for a cover on the device.
     function _useFile() {
-        const file = cover.localSource.toString()
-        return file !== "" && cover.localName !== "" && file !== root._brokenFile
+        const name = cover.localName
+        return name !== "" && name !== root._brokenFile
     }
     // The cached file, through the provider that drops its decoded copy once it is drawn.
     function _picture() {
@@ -59,7 +59,7 @@ Item {
         visible: status === Image.Ready
         onStatusChanged: {
             if (status === Image.Error && root._useFile() && source.toString() === root._picture())
-                root._brokenFile = cover.localSource.toString()
+                root._brokenFile = cover.localName
         }
     }
 

@@ -17,9 +17,9 @@
 
 namespace {
 
-QImage decode(const QString& path, const QSize& size) {
-    QImageReader reader(path);
-    if (reader.size() != size) {
+// Reads the picture at `size`, scaled down by the decoder where its file is larger.
+QImage readAt(QImageReader& reader, const QSize& original, const QSize& size) {
+    if (size != original) {
         reader.setScaledSize(size);
     }
     return reader.read();
@@ -41,7 +41,8 @@ public:
             image = std::exchange(m_image, QImage());
         }
         if (image.isNull()) {
-            image = decode(m_path, m_size);
+            QImageReader reader(m_path);
+            image = readAt(reader, reader.size(), m_size);
         }
         if (image.isNull()) {
             // The file is gone since: an empty picture keeps the layout as it was.
@@ -130,11 +131,8 @@ QQuickTextureFactory* PictureProvider::requestTexture(const QString& id, QSize* 
     if (size) {
         *size = original;
     }
-    const QSize decoded = decodedSize(original, requestedSize, mode == QLatin1String("crop"));
-    if (decoded != original) {
-        reader.setScaledSize(decoded);
-    }
-    QImage image = reader.read();
+    QImage image = readAt(reader, original,
+                          decodedSize(original, requestedSize, mode == QLatin1String("crop")));
     if (image.isNull()) {
         return nullptr;
     }
